@@ -1,0 +1,14 @@
+#include "control/frame_step.h"
+
+#include "control/animation_state.h"
+#include "control/replay_loop.h"
+#include "services/keyboard.h"
+
+namespace ringsweep {
+
+void frame_step() {
+  advance_page();
+  if (poll_key() == key_char(13)) replay_loop();
+}
+
+}  // namespace ringsweep

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "services/page_store.h"
+
+namespace ringsweep {
+
+// What one look at the keyboard found.
+struct KeyPoll {
+  enum class Kind { none, key, end_of_input };
+  Kind kind = Kind::none;
+  std::string key;  // the key string when kind is key: one or two bytes
+};
+
+// The one seam between the services and whatever shows the picture and takes
+// the keys: a headless run, a desktop window or a terminal. The program's own
+// logic never sees which one it has.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The text screen: a line of text with its line end, and a blank screen.
+  virtual void write_line(std::string_view text) = 0;
+  virtual void clear_text() = 0;
+
+  // Leaves the text screen for the 320 x 200 picture.
+  virtual void open_display() = 0;
+  // Puts page 0 on view; it stays there until the next call.
+  virtual void show(const Page& page) = 0;
+
+  // Takes the oldest waiting key, never waiting for one.
+  virtual KeyPoll poll_key() = 0;
+  // Lets real time pass without using the processor.
+  virtual void pause_for(std::chrono::milliseconds duration) = 0;
+
+  // Puts the display and the terminal back as they were at start, writes
+  // `message` (if any) to standard error and ends the process with `status`.
+  [[noreturn]] virtual void end_process(int status, std::string_view message) = 0;
+};
+
+}  // namespace ringsweep

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services/platform.h"
+#include "services/platform/input_bytes.h"
+#include "services/platform/text_screen.h"
+
+namespace ringsweep {
+
+// For runs where nothing can be shown: the picture goes nowhere, the text goes
+// to standard output and the keys come from standard input.
+class HeadlessPlatform final : public Platform {
+ public:
+  HeadlessPlatform();
+
+  void write_line(std::string_view text) override { text_.write_line(text); }
+  void clear_text() override { text_.clear(); }
+  void open_display() override {}
+  void show(const Page&) override {}
+  KeyPoll poll_key() override { return keys_.poll(); }
+  void pause_for(std::chrono::milliseconds duration) override;
+  [[noreturn]] void end_process(int status, std::string_view message) override;
+
+ private:
+  TextScreen text_;
+  InputBytes keys_;
+};
+
+}  // namespace ringsweep

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <set>
+
+#include "control/wide_arithmetic.h"
+#include "services/world_window.h"
+#include "tests/scripted_run.h"
+
+namespace ringsweep {
+namespace {
+
+using namespace testing;
+
+const RunResult& whole_run() {
+  static const RunResult run = run_scripted(full_drawing());
+  return run;
+}
+
+const WorldWindow program_window(0, 1, 600, 400, WorldWindow::Orientation::y_up);
+
+struct RingPoint {
+  int number;
+  float x, y;
+  Pixel pixel;
+};
+
+class RingPoints : public ::testing::TestWithParam<RingPoint> {};
+
+TEST_P(RingPoints, StandWhereTheRunningAngleLeadsInEveryFrame) {
+  const RingPoint& expected = GetParam();
+  for (int frame = 1; frame <= ring_frames; ++frame) {
+    const std::vector<PlottedPoint> points = frame_points(whole_run(), frame);
+    ASSERT_EQ(points.size(), 80u);
+    const PlottedPoint& p = points[static_cast<std::size_t>(expected.number - 1)];
+    EXPECT_NEAR(p.x, expected.x, 5e-5) << "frame " << frame;
+    EXPECT_NEAR(p.y, expected.y, 5e-5) << "frame " << frame;
+    EXPECT_EQ(p.colour, 12);
+    EXPECT_TRUE(p.drawn);
+    EXPECT_EQ(program_window.to_pixel(p.x, p.y), expected.pixel) << "frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RingPoints,
+                         ::testing::Values(RingPoint{1, 350, 150, {186, 125}},
+                                           RingPoint{2, 349.5376f, 161.7687f, {186, 119}},
+                                           RingPoint{21, 200.0024f, 300, {106, 50}},
+                                           RingPoint{41, 50, 150.0051f, {27, 125}},
+                                           RingPoint{61, 199.9921f, 0.0000002f, {106, 199}},
+                                           RingPoint{80, 349.5368f, 138.2207f, {186, 131}}));
+
+TEST(RingFigure, StepIsTwiceTheProgramsPiOverEighty) {
+  const AnimationState& s = whole_run().state;
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(s.ring_step), 0x3DA0D90Cu);
+  EXPECT_EQ(s.ring_points, 80);
+  EXPECT_EQ(s.centre_x, 200);
+  EXPECT_EQ(s.centre_y, 150);
+  EXPECT_EQ(s.start_radius, 150);
+}
+
+TEST(RingFigure, RunningAngleStopsJustShortOfTwoPi) {
+  const float angle = whole_run().state.ring_angle;
+  EXPECT_FLOAT_EQ(angle, 6.2831144f);
+  EXPECT_LT(angle, 2 * whole_run().state.pi);
+}
+
+TEST(RingFigure, EightyDifferentPixelsAllOnScreen) {
+  std::set<std::pair<int, int>> pixels;
+  for (const PlottedPoint& p : frame_points(whole_run(), 1)) {
+    const auto pixel = program_window.to_pixel(p.x, p.y);
+    ASSERT_TRUE(pixel.has_value());
+    pixels.insert({pixel->x, pixel->y});
+  }
+  EXPECT_EQ(pixels.size(), 80u);
+}
+
+TEST(FrameStep, KthFrameDrawsOnPageKPlusFourAndShowsPageKMinusOne) {
+  const RunResult& run = whole_run();
+  for (int k = 1; k <= ring_frames + sweep_frames; ++k) {
+    for (const PlottedPoint& p : frame_points(run, k)) {
+      ASSERT_EQ(p.page, (k + 4) % 6 + 1) << "frame " << k;
+    }
+    const std::size_t show = static_cast<std::size_t>(priming_shows + k - 1);
+    ASSERT_EQ(to_int16(run.states_at_show[show].page), (k - 1) % 6 + 1) << "frame " << k;
+  }
+}
+
+TEST(FrameStep, FirstPointsComeIntoViewAtTheSixthStep) {
+  const RunResult& run = whole_run();
+  for (int step = 1; step <= 5; ++step) {
+    EXPECT_EQ(run.lit_at_show[static_cast<std::size_t>(priming_shows + step - 1)], 0) << step;
+  }
+  EXPECT_EQ(run.lit_at_show[priming_shows + 5], 80);
+}
+
+TEST(FrameStep, EnterAtTheFirstStepReplaysOnlyTheFirstRing) {
+  KeyScript script;
+  script.key(enter);
+  const RunResult run = run_scripted(script);
+  EXPECT_EQ(run.plots.size(), 80u);
+  for (int page = 1; page <= 5; ++page) {
+    EXPECT_EQ(std::count(run.pages[page].begin(), run.pages[page].end(), 0), 64000) << page;
+  }
+  EXPECT_EQ(std::count(run.pages[6].begin(), run.pages[6].end(), 12), 80);
+  EXPECT_EQ(run.lines("show").at(priming_shows + 1), "show 1") << "the replay starts at page 1";
+}
+
+TEST(FrameStep, OtherKeysAreDroppedWhileTheFiguresAreDrawn) {
+  KeyScript keys;
+  for (int frame = 0; frame < ring_frames + sweep_frames; ++frame) {
+    static const std::string others[] = {escape, left_arrow, right_arrow, "K", "x", "\x03"};
+    keys.key(others[frame % 6]);
+  }
+  const RunResult run = run_scripted(keys);
+  EXPECT_EQ(run.pages.pages, whole_run().pages.pages);
+  EXPECT_EQ(run.state.delay, 23);
+  EXPECT_EQ(run.lines("pause").size(), 0u) << "the input ends at the replay's first poll";
+}
+
+TEST(FrameStep, EnterBehindOtherKeysActsAtTheStepThatReachesIt) {
+  KeyScript script;
+  script.key("a").key(escape).none().key(enter).key("never taken by a frame step");
+  const RunResult run = run_scripted(script);
+  EXPECT_EQ(run.plots.size(), 4u * 80u);
+}
+
+}  // namespace
+}  // namespace ringsweep
