@@ -30,13 +30,14 @@ Child spawn_program(const char* binary, int input) {
   return {pid, out[0], err[0]};
 }
 
-std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit, bool kill_when_late) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return status;
     if (std::chrono::steady_clock::now() > deadline) {
+      if (!kill_when_late) return std::nullopt;
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       return std::nullopt;
@@ -78,6 +79,20 @@ int file_holding(const std::string& bytes) {
   }
   lseek(fd, 0, SEEK_SET);
   return fd;
+}
+
+}  // namespace ringsweep::testing
+
+namespace ringsweep::testing {
+
+PseudoTerminal open_pseudo_terminal() {
+  const int near_end = posix_openpt(O_RDWR | O_NOCTTY);
+  if (near_end < 0 || grantpt(near_end) != 0 || unlockpt(near_end) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  const int far_end = open(ptsname(near_end), O_RDWR | O_NOCTTY);
+  if (far_end < 0) throw std::runtime_error("cannot open the pseudo-terminal");
+  return {near_end, far_end};
 }
 
 }  // namespace ringsweep::testing

@@ -20,9 +20,10 @@ struct Child {
 // Runs `binary` with `input` as its standard input and pipes for the other two.
 Child spawn_program(const char* binary, int input);
 
-// The wait status once the child has ended, or nothing (and the child killed)
-// when it runs past `limit`.
-std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit);
+// The wait status once the child has ended, or nothing when it runs past
+// `limit`; then the child is killed unless `kill_when_late` is false.
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit,
+                                 bool kill_when_late = true);
 
 // Everything left on a descriptor until its writer closes it.
 std::string read_all(int fd);
@@ -32,5 +33,17 @@ int pipe_holding(const std::string& bytes);
 
 // A temporary file that holds `bytes`, open for reading from its start.
 int file_holding(const std::string& bytes);
+
+}  // namespace ringsweep::testing
+
+namespace ringsweep::testing {
+
+// A pseudo-terminal: its far end is a terminal to whoever has it as a standard
+// stream, and the test holds the near end.
+struct PseudoTerminal {
+  int near_end = -1;
+  int far_end = -1;
+};
+PseudoTerminal open_pseudo_terminal();
 
 }  // namespace ringsweep::testing

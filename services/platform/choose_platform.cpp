@@ -1,10 +1,12 @@
 #include "services/platform/choose_platform.h"
 
 #include "services/platform/headless.h"
+#include "services/platform/window.h"
 
 namespace ringsweep {
 
 std::unique_ptr<Platform> choose_platform() {
+  if (std::unique_ptr<Platform> window = WindowPlatform::try_create()) return window;
   return std::make_unique<HeadlessPlatform>();
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// Where the 320 x 200 picture goes in a window: it was made for 4:3 screens,
+// so each of its pixels is 1.2 times as tall as it is wide.
+
+namespace ringsweep {
+
+struct Area {
+  int x, y, width, height;
+  friend bool operator==(const Area&, const Area&) = default;
+};
+
+// The largest centred 4:3 area of a `width` x `height` drawable.
+Area fit_picture(int width, int height);
+
+// The first client size: 960 x 720, made smaller (still 4:3) to fit a desktop
+// whose usable part is `usable_width` x `usable_height`.
+Area first_window_size(int usable_width, int usable_height);
+
+// The whole-number factor for the nearest-neighbour step of a sharp scale from
+// `source` pixels to `target` pixels: the picture is scaled up by this much
+// first, then smoothly the rest of the way, so no edge blurs more than a pixel.
+int sharp_prescale(int source, int target);
+
+}  // namespace ringsweep

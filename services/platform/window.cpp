@@ -1,0 +1,211 @@
+#include "services/platform/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "services/platform/picture_fit.h"
+#include "services/platform/process_exit.h"
+#include "services/platform/window_keys.h"
+
+namespace ringsweep {
+
+namespace {
+
+using Clock = FramePacer::Clock;
+
+// Starts SDL's video on a real display only: never the console's frame
+// buffer, never an invisible dummy.
+bool start_video_on_a_desktop() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
+                                                          {"x11", "DISPLAY"}};
+  for (const auto& [driver, variable] : desktops) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
+// A 320 x 200 picture needs no graphics card. On X11 the plain shared-memory
+// framebuffer takes a small share of a core even where OpenGL is only
+// emulated in software (as under Xvfb), where it takes several times that.
+// Wayland has no such framebuffer, so there SDL picks its renderer itself.
+Uint32 renderer_flags() {
+  if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return 0;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_RENDERER_SOFTWARE;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowPlatform> WindowPlatform::try_create() {
+  if (!start_video_on_a_desktop()) {
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::unique_ptr<WindowPlatform>(new WindowPlatform());
+}
+
+WindowPlatform::WindowPlatform() {
+  if (::isatty(STDIN_FILENO) != 1) redirected_keys_.emplace(STDIN_FILENO);
+}
+
+WindowPlatform::~WindowPlatform() {
+  close();
+}
+
+void WindowPlatform::open_display() {
+  SDL_Rect usable{0, 0, 0, 0};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const Area size = first_window_size(usable.w, usable.h);
+  window_ =
+      SDL_CreateWindow("ringsweep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) fail("cannot open the window");
+  SDL_SetWindowMinimumSize(window_, 160, 120);
+
+  renderer_ = SDL_CreateRenderer(window_, -1, renderer_flags());
+  if (!renderer_) fail("cannot draw in the window");
+
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    pacer_ = FramePacer(mode.refresh_rate);
+  }
+  show(Page{});
+}
+
+void WindowPlatform::show(const Page& page) {
+  if (!renderer_) return;
+  on_view_ = page;
+  paint();
+  wait_until(pacer_.hold_until(Clock::now()));
+}
+
+// Scales the page on view to the largest centred 4:3 area of the drawable,
+// at the drawable's real size, and presents it with black around it.
+void WindowPlatform::paint() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) fail("cannot size the picture");
+  const Area fitted = fit_picture(width, height);
+  if (fitted.width <= 0 || fitted.height <= 0) return;
+
+  if (!picture_ || fitted.width != scaler_.width() || fitted.height != scaler_.height()) {
+    if (picture_) SDL_DestroyTexture(picture_);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 fitted.width, fitted.height);
+    if (!picture_) fail("cannot make the picture");
+    scaler_.resize(fitted.width, fitted.height);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) fail("cannot draw the picture");
+  scaler_.scale(on_view_, static_cast<std::uint32_t*>(pixels), pitch / 4);
+  SDL_UnlockTexture(picture_);
+
+  const SDL_Rect target{fitted.x, fitted.y, fitted.width, fitted.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+KeyPoll WindowPlatform::poll_key() {
+  take_pending_events();
+  if (redirected_keys_) return redirected_keys_->poll();
+  if (std::optional<std::string> key = window_keys_.take()) {
+    return {KeyPoll::Kind::key, std::move(*key)};
+  }
+  return {};
+}
+
+void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
+  wait_until(Clock::now() + duration);
+}
+
+void WindowPlatform::take_pending_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+}
+
+// Sleeps on the window's events until `deadline`, handling each as it comes.
+void WindowPlatform::wait_until(Clock::time_point deadline) {
+  take_pending_events();
+  for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) handle(event);
+  }
+}
+
+void WindowPlatform::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      end_process(0, {});
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          end_process(0, {});
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          if (renderer_) paint();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const WindowKey key = key_press(event.key.keysym);
+      if (key.kind == WindowKey::Kind::fullscreen_toggle) {
+        if (!event.key.repeat) toggle_fullscreen();
+      } else if (key.kind == WindowKey::Kind::key && !redirected_keys_) {
+        window_keys_.push(key.key);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (!redirected_keys_) {
+        if (std::optional<std::string> key = text_key(event.text.text)) window_keys_.push(*key);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowPlatform::toggle_fullscreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  paint();
+}
+
+void WindowPlatform::close() {
+  if (picture_) SDL_DestroyTexture(picture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  picture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_Quit();
+}
+
+void WindowPlatform::end_process(int status, std::string_view message) {
+  close();
+  exit_process(status, message);
+}
+
+void WindowPlatform::fail(const char* what) {
+  end_process(1, std::string("ringsweep: ") + what + ": " + SDL_GetError());
+}
+
+}  // namespace ringsweep

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "services/platform.h"
+#include "services/platform/frame_pacer.h"
+#include "services/platform/input_bytes.h"
+#include "services/platform/key_queue.h"
+#include "services/platform/picture_scaler.h"
+#include "services/platform/text_screen.h"
+
+namespace ringsweep {
+
+// The picture in a desktop window, kept in the 4:3 shape of the screens it
+// was made for, with the window's key presses as the keyboard. The text
+// screen stays the terminal the program was started from.
+class WindowPlatform final : public Platform {
+ public:
+  // A window platform when SDL can open windows on a real display (X11 or
+  // Wayland) here; nothing otherwise, with SDL shut down again.
+  static std::unique_ptr<WindowPlatform> try_create();
+  ~WindowPlatform() override;
+
+  void write_line(std::string_view text) override { text_.write_line(text); }
+  void clear_text() override { text_.clear(); }
+  void open_display() override;
+  void show(const Page& page) override;
+  KeyPoll poll_key() override;
+  void pause_for(std::chrono::milliseconds duration) override;
+  [[noreturn]] void end_process(int status, std::string_view message) override;
+
+ private:
+  WindowPlatform();
+
+  void handle(const SDL_Event& event);
+  void take_pending_events();
+  void wait_until(FramePacer::Clock::time_point deadline);
+  void paint();
+  void toggle_fullscreen();
+  void close();
+  [[noreturn]] void fail(const char* what);
+
+  TextScreen text_;
+  std::optional<InputBytes> redirected_keys_;  // keys from a redirected standard input
+  KeyQueue window_keys_;
+  FramePacer pacer_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_ = nullptr;  // the page on view, scaled to the size it is shown at
+  PictureScaler scaler_;
+  Page on_view_{};
+};
+
+}  // namespace ringsweep

@@ -1,0 +1,328 @@
+// The real program in a real window on a private X server: its size, what it
+// shows, how it takes keys, and how it closes.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "services/platform/picture_fit.h"
+#include "tests/child_process.h"
+#include "tests/scripted_run.h"
+#include "tests/x11_session.h"
+
+namespace ringsweep::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The frames of the drawing phase, held one refresh each, take about 13 s.
+constexpr auto drawing_time = 16s;
+
+const RunResult& full_run() {
+  static const RunResult run = run_scripted(full_drawing());
+  return run;
+}
+
+// The number of the animation page a screenshot shows, sampling each picture pixel at
+// the centre of its block; nothing when it shows none of them exactly.
+std::optional<int> page_on_view(const Screenshot& shot, const PageStore& pages) {
+  const Area fitted = fit_picture(shot.width, shot.height);
+  for (int number = 1; number <= 6; ++number) {
+    bool same = true;
+    for (int y = 0; y < screen_height && same; ++y) {
+      const int sy = fitted.y + static_cast<int>((y + 0.5) * fitted.height / screen_height);
+      for (int x = 0; x < screen_width && same; ++x) {
+        const int sx = fitted.x + static_cast<int>((x + 0.5) * fitted.width / screen_width);
+        same = shot.at(sx, sy) == palette[pixel_at(pages[number], x, y)];
+      }
+    }
+    if (same) return number;
+  }
+  return std::nullopt;
+}
+
+bool border_is_black(const Screenshot& shot) {
+  const Area fitted = fit_picture(shot.width, shot.height);
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const bool inside = x >= fitted.x && x < fitted.x + fitted.width && y >= fitted.y &&
+                          y < fitted.y + fitted.height;
+      if (!inside && !(shot.at(x, y) == Rgb{0, 0, 0})) return false;
+    }
+  }
+  return true;
+}
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("DISPLAY", server_.display_name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    client_.emplace(server_.display_name());
+  }
+
+  void TearDown() override {
+    if (child_.pid > 0 && !exit_status_) {
+      kill(child_.pid, SIGKILL);
+      waitpid(child_.pid, nullptr, 0);
+    }
+    for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end, pipe_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  // Starts the program with a terminal as its standard input (so the window's
+  // keys count) or, with `redirected`, a pipe that the test writes to.
+  ::Window start(bool redirected = false) {
+    int input;
+    if (redirected) {
+      int ends[2];
+      EXPECT_EQ(pipe(ends), 0);
+      input = ends[0];
+      pipe_ = ends[1];
+    } else {
+      terminal_ = open_pseudo_terminal();
+      input = terminal_.far_end;
+    }
+    child_ = spawn_program(RINGSWEEP_BINARY, input);
+    if (redirected) close(input);
+    const std::optional<::Window> window = client_->wait_for_window("ringsweep", 10s);
+    EXPECT_TRUE(window.has_value()) << "no window appeared";
+    window_ = window.value_or(0);
+    xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_));
+    return window_;
+  }
+
+  void keys(const std::string& names) {
+    ASSERT_TRUE(xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_) +
+                                                    " key --delay 30 " + names));
+  }
+
+  bool still_running() {
+    int status = 0;
+    if (waitpid(child_.pid, &status, WNOHANG) == 0) return true;
+    exit_status_ = status;
+    return false;
+  }
+
+  // Presses `key` as a user would until the program ends: a key reaches only
+  // the poll that takes it, and only one of the replay's two polls acts on
+  // Escape (and only the other on Enter).
+  void press_until_the_end(const std::string& key) {
+    for (int press = 0; press < 30; ++press) {
+      keys(key);
+      const std::optional<int> ended =
+          wait_for_exit(child_.pid, std::chrono::milliseconds(150), false);
+      if (ended) {
+        exit_status_ = ended;
+        return;
+      }
+    }
+  }
+
+  void expect_exit_zero(std::chrono::milliseconds limit) {
+    if (!exit_status_) exit_status_ = wait_for_exit(child_.pid, limit);
+    ASSERT_TRUE(exit_status_.has_value()) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == 0);
+    EXPECT_FALSE(client_->window_exists("ringsweep")) << "the window is still there";
+    EXPECT_EQ(read_all(child_.output), "1\r\n");
+    child_.output = -1;
+  }
+
+  // How many times the page on view changes while screenshots are taken for
+  // `span`.
+  int page_changes(std::chrono::milliseconds span) {
+    int changes = 0;
+    Screenshot last = client_->grab(window_);
+    for (auto end = std::chrono::steady_clock::now() + span;
+         std::chrono::steady_clock::now() < end;) {
+      Screenshot shot = client_->grab(window_);
+      if (!(shot == last)) ++changes;
+      last = std::move(shot);
+    }
+    return changes;
+  }
+
+  XvfbServer server_;
+  std::optional<X11Client> client_;
+  Child child_;
+  PseudoTerminal terminal_;
+  int pipe_ = -1;
+  ::Window window_ = 0;
+  std::optional<int> exit_status_;
+};
+
+TEST_F(WindowRun, OpensAt960By720AndClosesThroughTheWindowManagerProtocol) {
+  const ::Window window = start();
+  EXPECT_EQ(client_->size_of(window), (std::pair{960, 720}));
+  client_->send_delete_window(window);
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, ReplayShowsTheComputedPagesPixelForPixel) {
+  const ::Window window = start();
+  std::this_thread::sleep_for(drawing_time);
+  std::set<int> seen;
+  for (int shot = 0; shot < 12; ++shot) {
+    const std::optional<int> page = page_on_view(client_->grab(window), full_run().pages);
+    ASSERT_TRUE(page.has_value()) << "screenshot " << shot << " shows no page of the run";
+    EXPECT_GE(*page, 1);
+    EXPECT_LE(*page, 6);
+    seen.insert(*page);
+    std::this_thread::sleep_for(37ms);
+  }
+  EXPECT_GE(seen.size(), 3u) << "the replay is not moving on";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
+  start();
+  std::this_thread::sleep_for(1s);
+  keys("Escape Left Right");  // dropped while the figures are drawn
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(still_running());
+  keys("Return");
+  std::this_thread::sleep_for(300ms);
+  const auto asked = std::chrono::steady_clock::now();
+  press_until_the_end("Return");
+  expect_exit_zero(3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s) << "the drawing went on";
+}
+
+TEST_F(WindowRun, ArrowsChangeThePaceOfTheReplay) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  keys("Return");
+  std::this_thread::sleep_for(500ms);
+  const int at_start = page_changes(1500ms);
+  keys("Left Left Left Left");
+  std::this_thread::sleep_for(1s);
+  const int slower = page_changes(1500ms);
+  keys("Right Right Right Right Right Right Right Right Right Right Right Right");
+  std::this_thread::sleep_for(1500ms);
+  const int faster = page_changes(1500ms);
+  EXPECT_LT(slower * 3, at_start * 2) << at_start << " changes at the start, " << slower;
+  EXPECT_GT(faster * 2, at_start * 3) << at_start << " changes at the start, " << faster;
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, ClosingEndsTheRunAtOnceEvenInALongPause) {
+  const ::Window window = start();
+  std::this_thread::sleep_for(500ms);
+  keys("Return");
+  keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left");
+  std::this_thread::sleep_for(2s);
+  const auto asked = std::chrono::steady_clock::now();
+  client_->send_delete_window(window);
+  expect_exit_zero(3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+}
+
+TEST_F(WindowRun, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
+  const ::Window window = start();
+  const std::string id = std::to_string(window);
+  for (int i = 0; i < 20; ++i) {
+    xdotool(server_.display_name(), "windowsize " + id + " " + std::to_string(300 + 37 * i) + " " +
+                                        std::to_string(700 - 23 * i));
+  }
+  keys("F11 F11 alt+Return alt+Return");
+  ASSERT_TRUE(xdotool(server_.display_name(), "windowsize --sync " + id + " 700 400"));
+  std::this_thread::sleep_for(1s);  // long enough for the ring to stand on every page
+  keys("Return");                   // into the replay, whose pages hold what was drawn so far
+  std::this_thread::sleep_for(500ms);
+  const Screenshot shot = client_->grab(window);
+  ASSERT_EQ(shot.width, 700);
+  ASSERT_EQ(shot.height, 400);
+  EXPECT_TRUE(border_is_black(shot));
+  const Area fitted = fit_picture(700, 400);
+  EXPECT_EQ(fitted, (Area{83, 0, 533, 400}));
+  // The ring's top point, pixel (106, 50), which no arc reaches, in light red.
+  const int x = fitted.x + static_cast<int>(106.5 * fitted.width / screen_width);
+  const int y = fitted.y + static_cast<int>(50.5 * fitted.height / screen_height);
+  EXPECT_EQ(shot.at(x, y), palette[12]);
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, RedirectedInputGivesTheKeysAndTheWindowsKeysAreIgnored) {
+  start(/*redirected=*/true);
+  ASSERT_EQ(write(pipe_, "\r", 1), 1);  // Enter at a frame step: the replay
+  std::this_thread::sleep_for(500ms);
+  keys("Escape Escape Return Return");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(still_running()) << "a window key reached the program";
+  ASSERT_EQ(write(pipe_, "\x1b\x1b", 2), 2);
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, TheReplayUsesLittleOfACore) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  keys("Return");
+  std::this_thread::sleep_for(500ms);
+  const double before = cpu_seconds(child_.pid);
+  std::this_thread::sleep_for(5s);
+  const double used = cpu_seconds(child_.pid) - before;
+  std::cout << "[ figure   ] CPU time over 5 s of the default replay: " << used << " s\n";
+  EXPECT_LT(used, 2.5) << "the replay is spinning";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, TerminationSignalsCloseTheWindow) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    start();
+    kill(child_.pid, signal);
+    exit_status_ = wait_for_exit(child_.pid, 3s);
+    ASSERT_TRUE(exit_status_.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*exit_status_) && WTERMSIG(*exit_status_) == signal);
+    EXPECT_FALSE(client_->window_exists("ringsweep"));
+    for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end}) close(fd);
+    child_ = {};
+    terminal_ = {};
+    exit_status_.reset();
+  }
+}
+
+TEST_F(WindowRun, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  keys("Return");
+  std::this_thread::sleep_for(300ms);
+  keys("ctrl+c ctrl+c ctrl+c");
+  kill(child_.pid, SIGINT);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(still_running());
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+}  // namespace
+}  // namespace ringsweep::testing
