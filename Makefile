@@ -17,10 +17,11 @@ test: test-deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-bench: deps
+bench: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRINGSWEEP_BENCHMARKS=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep_bench
-	./$(BUILD_DIR)/bench/ringsweep_bench
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep_bench ringsweep
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD_DIR)/bench/ringsweep_bench
+	./bench/replay_cpu_share.sh $(BUILD_DIR)/ringsweep
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)

@@ -64,5 +64,3 @@ BENCHMARK(BM_FrameStep);
 
 }  // namespace
 }  // namespace ringsweep
-
-BENCHMARK_MAIN();
