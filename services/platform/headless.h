@@ -1,13 +1,17 @@
 #pragma once
 
+#include <optional>
 #include "services/platform.h"
+
 #include "services/platform/input_bytes.h"
+#include "services/platform/terminal_keys_input.h"
 #include "services/platform/text_screen.h"
 
 namespace ringsweep {
 
 // For runs where nothing can be shown: the picture goes nowhere, the text goes
-// to standard output and the keys come from standard input.
+// to standard output and the keys come from standard input, a byte at a time
+// when it is redirected, decoded in raw mode when it is a terminal.
 class HeadlessPlatform final : public Platform {
  public:
   HeadlessPlatform();
@@ -16,13 +20,14 @@ class HeadlessPlatform final : public Platform {
   void clear_text() override { text_.clear(); }
   void open_display() override {}
   void show(const Page&) override {}
-  KeyPoll poll_key() override { return keys_.poll(); }
+  KeyPoll poll_key() override;
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
  private:
   TextScreen text_;
-  InputBytes keys_;
+  std::optional<TerminalKeyInput> terminal_keys_;
+  std::optional<InputBytes> redirected_keys_;
 };
 
 }  // namespace ringsweep

@@ -1,0 +1,137 @@
+#include "services/platform/terminal_keys.h"
+
+namespace ringsweep {
+
+namespace {
+
+constexpr unsigned char esc = 0x1b;
+constexpr unsigned char break_key = 0x03;
+constexpr std::size_t longest_csi = 32;
+
+const std::string left_arrow{'\0', 'K'};
+const std::string right_arrow{'\0', 'M'};
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
+  for (char byte : bytes) take(static_cast<unsigned char>(byte), now);
+}
+
+std::optional<std::string> KeyDecoder::next(Clock::time_point now) {
+  if (keys_.empty() && state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
+    state_ = State::ground;
+    emit("\x1b");
+  }
+  if (keys_.empty()) return std::nullopt;
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
+  if (state_ != State::escape) return std::nullopt;
+  return escape_at_ + lone_escape_wait;
+}
+
+void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
+  switch (state_) {
+    case State::ground:
+      break;
+
+    case State::escape:
+      if (now - escape_at_ >= lone_escape_wait) {
+        // The ESC stood alone long enough: it was the Escape key.
+        emit("\x1b");
+        state_ = State::ground;
+        break;
+      }
+      if (byte == '[') {
+        csi_.clear();
+        csi_too_long_ = false;
+        state_ = State::csi;
+      } else if (byte == 'O') {
+        state_ = State::ss3;
+      } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
+        state_ = State::control_string;
+      } else {
+        // ESC and one more byte: Alt and a key, or a short terminal sequence.
+        state_ = State::ground;
+      }
+      return;
+
+    case State::csi:
+      if (byte >= 0x40 && byte <= 0x7e) {
+        finish_csi(byte);
+        state_ = State::ground;
+      } else if (byte >= 0x20 && byte <= 0x3f) {
+        if (csi_.size() < longest_csi) {
+          csi_.push_back(static_cast<char>(byte));
+        } else {
+          csi_too_long_ = true;
+        }
+      } else {
+        // Not part of a sequence: the sequence is dropped and the byte
+        // counts on its own.
+        state_ = State::ground;
+        break;
+      }
+      return;
+
+    case State::ss3:
+      if (byte == 'D') emit(left_arrow);
+      if (byte == 'C') emit(right_arrow);
+      state_ = State::ground;
+      return;
+
+    case State::control_string:
+      if (byte == 0x07) state_ = State::ground;
+      if (byte == esc) state_ = State::string_escape;
+      return;
+
+    case State::string_escape:
+      state_ = byte == '\\' ? State::ground : State::control_string;
+      return;
+
+    case State::utf8:
+      if ((byte & 0xc0) == 0x80) {
+        utf8_code_ = (utf8_code_ << 6) | (byte & 0x3f);
+        if (--utf8_left_ == 0) {
+          if (utf8_code_ >= 0x80 && utf8_code_ <= 0xff)
+            emit(std::string(1, static_cast<char>(utf8_code_)));
+          state_ = State::ground;
+        }
+        return;
+      }
+      state_ = State::ground;  // a broken character gives no key
+      break;
+  }
+
+  // Ground: a byte that starts something new.
+  if (byte == esc) {
+    state_ = State::escape;
+    escape_at_ = now;
+  } else if (byte == '\r' || byte == '\n') {
+    emit("\r");
+  } else if (byte == break_key) {
+    // The break key is discarded, never a key.
+  } else if (byte < 0x80) {
+    emit(std::string(1, static_cast<char>(byte)));
+  } else if ((byte & 0xe0) == 0xc0 || (byte & 0xf0) == 0xe0 || (byte & 0xf8) == 0xf0) {
+    utf8_left_ = (byte & 0xe0) == 0xc0 ? 1 : (byte & 0xf0) == 0xe0 ? 2 : 3;
+    utf8_code_ = byte & (0x3f >> utf8_left_);
+    state_ = State::utf8;
+  }
+  // Any other byte above 0x7f is no character and gives no key.
+}
+
+void KeyDecoder::finish_csi(unsigned char final_byte) {
+  if (final_byte != 'D' && final_byte != 'C') return;
+  // ESC [ D, or ESC [ 1 ; n D with a modifier n.
+  const bool plain = csi_.empty();
+  const bool modified = !csi_too_long_ && csi_.size() >= 3 && csi_.starts_with("1;") &&
+                        csi_.find_first_not_of("0123456789", 2) == std::string::npos;
+  if (!plain && !modified) return;
+  emit(final_byte == 'D' ? left_arrow : right_arrow);
+}
+
+}  // namespace ringsweep

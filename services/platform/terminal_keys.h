@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ringsweep {
+
+// Turns the bytes a terminal sends into key strings. A pure function of the
+// bytes and the times they arrive at, so a test can replay any split:
+// - CR and LF are Enter (code 13); Ctrl+C, the break key, gives no key;
+// - ESC on its own is Escape once no byte follows within 30 ms;
+// - ESC [ D, ESC O D and ESC [ 1 ; n D are the left arrow (NUL "K"); the same
+//   with C the right arrow (NUL "M");
+// - every other escape sequence, terminal replies included, is consumed whole
+//   and gives no key;
+// - other bytes are their character; UTF-8 up to U+00FF gives its code.
+class KeyDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto lone_escape_wait = std::chrono::milliseconds(30);
+
+  void feed(std::string_view bytes, Clock::time_point now);
+
+  // The oldest decoded key, if any; a pending lone ESC becomes Escape here
+  // once its wait is over.
+  std::optional<std::string> next(Clock::time_point now);
+
+  // When a pending lone ESC turns into Escape, if one is pending.
+  std::optional<Clock::time_point> deadline() const;
+
+ private:
+  enum class State {
+    ground,
+    escape,          // ESC seen: a lone Escape, or the start of a sequence
+    csi,             // ESC [ parameters and intermediates, up to a final byte
+    ss3,             // ESC O: one more byte
+    control_string,  // ESC ] P X ^ _: up to BEL or ESC backslash
+    string_escape,   // ESC inside a control string
+    utf8,            // continuation bytes of a multi-byte character
+  };
+
+  void take(unsigned char byte, Clock::time_point now);
+  void finish_csi(unsigned char final_byte);
+  void emit(std::string key) { keys_.push_back(std::move(key)); }
+
+  State state_ = State::ground;
+  Clock::time_point escape_at_{};
+  std::string csi_;  // the parameter bytes of the sequence under way, capped
+  bool csi_too_long_ = false;
+  int utf8_left_ = 0;
+  std::uint32_t utf8_code_ = 0;
+  std::deque<std::string> keys_;
+};
+
+}  // namespace ringsweep

@@ -1,0 +1,43 @@
+#include "services/platform/terminal_keys_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace ringsweep {
+
+void TerminalKeyInput::read_available() {
+  if (gone_) return;
+  char bytes[256];
+  // A bounded number of reads, so a flood of input can never hold the
+  // program here.
+  for (int reads = 0; reads < 16; ++reads) {
+    const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
+    if (n <= 0) break;
+    const auto now = KeyDecoder::Clock::now();
+    decoder_.feed({bytes, static_cast<std::size_t>(n)}, now);
+    while (std::optional<std::string> key = decoder_.next(now)) keys_.push(std::move(*key));
+  }
+}
+
+KeyPoll TerminalKeyInput::poll() {
+  read_available();
+  if (std::optional<std::string> key = decoder_.next(KeyDecoder::Clock::now())) {
+    keys_.push(std::move(*key));
+  }
+  if (std::optional<std::string> key = keys_.take()) return {KeyPoll::Kind::key, std::move(*key)};
+  if (gone_) return {KeyPoll::Kind::end_of_input, {}};
+  return {};
+}
+
+int open_own_terminal(int standard_fd, int access) {
+  if (::isatty(standard_fd) != 1) return -1;
+  const char* name = ::ttyname(standard_fd);
+  if (!name) return -1;
+  return ::open(name, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace ringsweep

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "services/platform.h"
+#include "services/platform/key_queue.h"
+#include "services/platform/terminal_keys.h"
+
+namespace ringsweep {
+
+// Keys from a terminal in raw mode, read through a descriptor of the
+// program's own, so that making it non-blocking leaves the shell's standard
+// input as it was.
+class TerminalKeyInput {
+ public:
+  explicit TerminalKeyInput(int fd) : fd_(fd) {}
+
+  // Reads what the terminal has sent so far into the decoder.
+  void read_available();
+  KeyPoll poll();
+
+  int fd() const { return fd_; }
+  // The terminal hung up: no key will ever come from it again.
+  bool gone() const { return gone_; }
+  // When a pending lone ESC becomes Escape: a waiter must look again then.
+  std::optional<KeyDecoder::Clock::time_point> deadline() const { return decoder_.deadline(); }
+
+ private:
+  int fd_;
+  bool gone_ = false;
+  KeyDecoder decoder_;
+  KeyQueue keys_;
+};
+
+// Opens the terminal that `standard_fd` is on for the program's own
+// non-blocking use; -1 when it is not a terminal.
+int open_own_terminal(int standard_fd, int access);
+
+}  // namespace ringsweep

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/page_store.h"
+
+namespace ringsweep {
+
+// How the picture sits in a terminal of `columns` x `rows` cells: the largest
+// centred area of the 4:3 shape, taking a cell to be twice as tall as wide.
+// Each cell shows 2 x 4 dots in braille, so from 160 x 60 cells on every
+// pixel has a dot of its own.
+struct TerminalLayout {
+  int columns = 0, rows = 0;                     // the whole terminal
+  int left = 0, top = 0, width = 0, height = 0;  // the picture, in cells
+  bool too_small = false;                        // below 40 x 12 cells: a notice instead
+
+  static TerminalLayout fit(int columns, int rows);
+  friend bool operator==(const TerminalLayout&, const TerminalLayout&) = default;
+};
+
+// One terminal cell: a braille pattern (0 for a blank cell) and its colour.
+struct Cell {
+  std::uint8_t dots = 0;
+  std::uint8_t colour = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The cells of the whole terminal, row by row.
+using CellGrid = std::vector<Cell>;
+
+// The page in cells: a dot is lit when any pixel it covers is lit, so a
+// smaller picture loses no point; a cell takes the most frequent colour of
+// the lit pixels under it.
+CellGrid render_cells(const Page& page, const TerminalLayout& layout);
+
+enum class ColourDepth { direct, palette256 };
+
+// The bytes that turn a terminal showing `before` into one showing `after`:
+// only the cells that differ, with short cursor moves and a colour change only
+// where the colour changes, wrapped in a synchronized update.
+std::string encode_changes(const CellGrid& before, const CellGrid& after,
+                           const TerminalLayout& layout, ColourDepth depth);
+
+// A blank black screen, all cells as `CellGrid` starts them; on a terminal
+// too small for the picture, the notice that says so.
+std::string encode_clear(const TerminalLayout& layout, ColourDepth depth);
+
+// The xterm 256-colour index nearest to a palette colour, from the colour
+// cube and the grey ramp (never the theme's own 16 colours).
+int nearest_256(int palette_colour);
+
+}  // namespace ringsweep
