@@ -181,7 +181,7 @@ std::string encode_clear(const TerminalLayout& layout, ColourDepth depth) {
   out += "\x1b[H\x1b[2J";
   if (layout.too_small) {
     set_foreground(out, 7, depth);
-    out += "terminal too small: 40 x 12 cells needed";
+    out += "too small: needs 40 x 12";
   }
   return out;
 }

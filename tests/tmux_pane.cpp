@@ -1,0 +1,150 @@
+#include "tests/tmux_pane.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace ringsweep::testing {
+
+namespace {
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::string run(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+// Decodes one UTF-8 character starting at `at`, moving `at` past it.
+char32_t next_character(const std::string& text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  int length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : 4;
+  char32_t code = length == 1 ? lead : lead & (0x3f >> (length - 1));
+  for (int i = 1; i < length && at + static_cast<std::size_t>(i) < text.size(); ++i) {
+    code = (code << 6) | (byte(at + static_cast<std::size_t>(i)) & 0x3f);
+  }
+  at += static_cast<std::size_t>(length);
+  return code;
+}
+
+}  // namespace
+
+TmuxPane::TmuxPane(int columns, int rows) : socket_("ringsweep-test-" + std::to_string(getpid())) {
+  tmux("-f /dev/null new-session -d -s test -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows) +
+       " 'env -u DISPLAY -u WAYLAND_DISPLAY PS1=\"$ \" bash --norc --noprofile'");
+  tmux("set-option -g status off");
+  if (!wait_for([&] { return text().find('$') != std::string::npos; }, std::chrono::seconds(5))) {
+    throw std::runtime_error("the tmux pane did not start");
+  }
+}
+
+TmuxPane::~TmuxPane() {
+  tmux("kill-server");
+}
+
+std::string TmuxPane::tmux(const std::string& arguments) {
+  return run("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxPane::pause(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
+
+void TmuxPane::type_line(const std::string& line) {
+  tmux("send-keys -t test -l " + quoted(line));
+  tmux("send-keys -t test Enter");
+}
+
+void TmuxPane::press(const std::string& keys) {
+  tmux("send-keys -t test " + keys);
+}
+
+void TmuxPane::resize(int columns, int rows) {
+  tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::string TmuxPane::format(const std::string& variables) {
+  std::string out = tmux("display-message -p -t test " + quoted(variables));
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string TmuxPane::text() {
+  return tmux("capture-pane -p -t test");
+}
+
+std::vector<std::vector<PaneCell>> TmuxPane::cells() {
+  const std::string screen = tmux("capture-pane -p -e -N -t test");
+  std::vector<std::vector<PaneCell>> rows(1);
+  PaneCell pen;
+  for (std::size_t at = 0; at < screen.size();) {
+    if (screen[at] == '\n') {
+      rows.emplace_back();
+      ++at;
+      continue;
+    }
+    if (screen[at] == '\x1b' && at + 1 < screen.size() && screen[at + 1] == '[') {
+      const std::size_t end = screen.find('m', at);
+      if (end == std::string::npos) break;
+      std::vector<int> numbers;
+      int number = 0;
+      for (std::size_t i = at + 2; i <= end; ++i) {
+        if (screen[i] >= '0' && screen[i] <= '9') {
+          number = number * 10 + (screen[i] - '0');
+        } else {
+          numbers.push_back(number);
+          number = 0;
+        }
+      }
+      for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] == 0 || numbers[i] == 39) pen.coloured = false;
+        if (numbers[i] == 38 && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+          pen.coloured = true;
+          pen.foreground = {static_cast<std::uint8_t>(numbers[i + 2]),
+                            static_cast<std::uint8_t>(numbers[i + 3]),
+                            static_cast<std::uint8_t>(numbers[i + 4])};
+          i += 4;
+        } else if ((numbers[i] == 38 || numbers[i] == 48) && i + 2 < numbers.size() &&
+                   numbers[i + 1] == 5) {
+          i += 2;
+        } else if (numbers[i] == 48 && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+          i += 4;
+        }
+      }
+      at = end + 1;
+      continue;
+    }
+    PaneCell cell = pen;
+    cell.character = next_character(screen, at);
+    rows.back().push_back(cell);
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+pid_t TmuxPane::child_named(const std::string& name) {
+  const std::string shell = format("#{pane_pid}");
+  const std::string found = run("pgrep -P " + shell + " -x " + name);
+  return found.empty() ? -1 : static_cast<pid_t>(std::stol(found));
+}
+
+}  // namespace ringsweep::testing

@@ -1,0 +1,61 @@
+#pragma once
+
+// A real terminal for tests: a tmux server of the test's own, with one pane
+// running a plain shell without a display, driven with send-keys and read with
+// capture-pane.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "services/palette.h"
+
+namespace ringsweep::testing {
+
+// One cell of the pane as capture-pane shows it.
+struct PaneCell {
+  char32_t character = U' ';
+  bool coloured = false;  // a 24-bit foreground colour is set
+  Rgb foreground{};
+};
+
+class TmuxPane {
+ public:
+  TmuxPane(int columns, int rows);
+  ~TmuxPane();
+
+  // Types `line` into the shell and presses Enter.
+  void type_line(const std::string& line);
+  // Presses keys by their tmux names ("Escape", "Enter", "Left").
+  void press(const std::string& keys);
+  void resize(int columns, int rows);
+
+  std::string format(const std::string& variables);  // tmux display -p
+  bool alternate_screen() { return format("#{alternate_on}") == "1"; }
+  bool cursor_shown() { return format("#{cursor_flag}") == "1"; }
+  std::string text();                          // the visible screen, plain
+  std::vector<std::vector<PaneCell>> cells();  // the visible screen, with colours
+
+  // Waits until `ready` holds, checking every 20 ms; false when `limit` passed.
+  template <typename Ready>
+  bool wait_for(Ready ready, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ready()) return true;
+      pause(std::chrono::milliseconds(20));
+    }
+    return ready();
+  }
+
+  // The process `name` that the pane's shell started, or -1.
+  pid_t child_named(const std::string& name);
+
+ private:
+  std::string tmux(const std::string& arguments);
+  static void pause(std::chrono::milliseconds duration);
+  std::string socket_;
+};
+
+}  // namespace ringsweep::testing
