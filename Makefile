@@ -1,13 +1,14 @@
 # make run    build the program and start the animation
 # make test   build it and run every test
 # make bench  build and run the benchmarks
+# make fuzz   fuzz the terminal key decoder
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench build deps test-deps clean format
+.PHONY: run test bench fuzz build deps test-deps clean format
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -22,6 +23,14 @@ bench: test-deps
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep_bench ringsweep
 	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD_DIR)/bench/ringsweep_bench
 	./bench/replay_cpu_share.sh $(BUILD_DIR)/ringsweep
+
+# The terminal key decoder under libFuzzer, for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: test-deps
+	CXX=clang++ cmake -S . -B build-fuzz -DRINGSWEEP_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j $(JOBS) --target key_decoder_fuzz
+	mkdir -p build-fuzz/corpus
+	./build-fuzz/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus tests/fuzz/seeds
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)

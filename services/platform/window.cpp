@@ -131,9 +131,14 @@ void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
   wait_until(Clock::now() + duration);
 }
 
+// Handles every event that has arrived; a storm of resizes is painted once.
 void WindowPlatform::take_pending_events() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
+  if (needs_paint_ && renderer_) {
+    needs_paint_ = false;
+    paint();
+  }
 }
 
 // Sleeps on the window's events until `deadline`, handling each as it comes.
@@ -142,7 +147,10 @@ void WindowPlatform::wait_until(Clock::time_point deadline) {
   for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) handle(event);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) {
+      handle(event);
+      take_pending_events();
+    }
   }
 }
 
@@ -157,7 +165,7 @@ void WindowPlatform::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          if (renderer_) paint();
+          needs_paint_ = true;
           break;
         default:
           break;
@@ -186,7 +194,7 @@ void WindowPlatform::toggle_fullscreen() {
   if (!window_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  paint();
+  needs_paint_ = true;
 }
 
 void WindowPlatform::close() {

@@ -54,6 +54,7 @@ class WindowPlatform final : public Platform {
   SDL_Texture* picture_ = nullptr;  // the page on view, scaled to the size it is shown at
   PictureScaler scaler_;
   Page on_view_{};
+  bool needs_paint_ = false;  // the window was exposed or resized
 };
 
 }  // namespace ringsweep

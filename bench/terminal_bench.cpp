@@ -1,0 +1,111 @@
+// What the terminal picture costs per page shown: bytes written and time to
+// turn a page into them, over the pages the drawing phase and the replay put
+// on view, against a full redraw of every cell.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "control/animation_state.h"
+#include "control/run_program.h"
+#include "services/platform.h"
+#include "services/platform/terminal_picture.h"
+#include "services/run_end.h"
+
+namespace ringsweep {
+namespace {
+
+struct RunEnded {};
+
+// Keeps every page put on view; its input ends after `polls` empty polls.
+class RecordingPlatform final : public Platform {
+ public:
+  explicit RecordingPlatform(int polls) : polls_left_(polls) {}
+  void write_line(std::string_view) override {}
+  void clear_text() override {}
+  void open_display() override {}
+  void show(const Page& page) override { shown.push_back(page); }
+  KeyPoll poll_key() override {
+    if (polls_left_-- > 0) return {};
+    return {KeyPoll::Kind::end_of_input, {}};
+  }
+  void pause_for(std::chrono::milliseconds) override {}
+  [[noreturn]] void end_process(int, std::string_view) override { throw RunEnded{}; }
+  std::vector<Page> shown;
+
+ private:
+  int polls_left_;
+};
+
+constexpr int drawing_frames = 7 + 760;
+constexpr int replay_passes = 120;
+
+// The pages shown while drawing, and those of the replay after them.
+const std::pair<std::vector<Page>, std::vector<Page>>& shown_pages() {
+  static const auto pages = [] {
+    animation_state = {};
+    RecordingPlatform platform(drawing_frames + 2 * replay_passes);
+    start_run(platform);
+    try {
+      run_program();
+    } catch (const RunEnded&) {
+    }
+    const auto split = platform.shown.end() - replay_passes;
+    return std::pair{std::vector<Page>(platform.shown.begin(), split),
+                     std::vector<Page>(split, platform.shown.end())};
+  }();
+  return pages;
+}
+
+// A grid no page gives, so that every cell counts as changed.
+CellGrid unlike_any(const TerminalLayout& layout) {
+  return CellGrid(static_cast<std::size_t>(layout.columns * layout.rows), Cell{0xff, 0xff});
+}
+
+void run_pages(benchmark::State& state, const std::vector<Page>& pages, bool full_redraw) {
+  const TerminalLayout layout =
+      TerminalLayout::fit(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const CellGrid unlike = unlike_any(layout);
+  std::size_t bytes = 0, shown = 0;
+  for (auto _ : state) {
+    CellGrid on_screen(static_cast<std::size_t>(layout.columns * layout.rows));
+    for (const Page& page : pages) {
+      CellGrid cells = render_cells(page, layout);
+      const std::string out =
+          encode_changes(full_redraw ? unlike : on_screen, cells, layout, ColourDepth::direct);
+      bytes += out.size();
+      ++shown;
+      on_screen = std::move(cells);
+    }
+  }
+  state.counters["bytes/page"] = static_cast<double>(bytes) / static_cast<double>(shown);
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kIsRate);
+}
+
+void BM_TerminalDrawing(benchmark::State& state) {
+  run_pages(state, shown_pages().first, false);
+}
+void BM_TerminalDrawingFullRedraw(benchmark::State& state) {
+  run_pages(state, shown_pages().first, true);
+}
+void BM_TerminalReplay(benchmark::State& state) {
+  run_pages(state, shown_pages().second, false);
+}
+void BM_TerminalReplayFullRedraw(benchmark::State& state) {
+  run_pages(state, shown_pages().second, true);
+}
+
+BENCHMARK(BM_TerminalDrawing)->Args({200, 62})->Args({80, 24})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalDrawingFullRedraw)
+    ->Args({200, 62})
+    ->Args({80, 24})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalReplay)->Args({200, 62})->Args({80, 24})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalReplayFullRedraw)
+    ->Args({200, 62})
+    ->Args({80, 24})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ringsweep

@@ -1,0 +1,38 @@
+// libFuzzer target for the terminal key decoder. The input is a sequence of
+// arrivals: a byte of milliseconds to wait, a byte of length, then that many
+// bytes. Whatever arrives, decoding must end, never give more keys than bytes
+// (plus the one Escape a wait can complete), and only give key strings the
+// decoder can make.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "services/platform/terminal_keys.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using ringsweep::KeyDecoder;
+  KeyDecoder decoder;
+  KeyDecoder::Clock::time_point now{std::chrono::seconds(1)};
+  std::size_t fed = 0, keys = 0;
+  for (std::size_t at = 0; at + 2 <= size;) {
+    now += std::chrono::milliseconds(data[at]);
+    const std::size_t length = std::min<std::size_t>(data[at + 1], size - at - 2);
+    decoder.feed(std::string_view(reinterpret_cast<const char*>(data + at + 2), length), now);
+    fed += length;
+    at += 2 + length;
+    for (auto key = decoder.next(now); key; key = decoder.next(now)) {
+      const bool one_byte = key->size() == 1 && (*key)[0] != '\x03';
+      const bool arrow = *key == std::string{'\0', 'K'} || *key == std::string{'\0', 'M'};
+      if (!one_byte && !arrow) std::abort();
+      if (++keys > fed + 1) std::abort();
+    }
+    if (const auto deadline = decoder.deadline(); deadline && *deadline < now) std::abort();
+  }
+  now += std::chrono::seconds(1);
+  while (decoder.next(now)) {
+    if (++keys > fed + 1) std::abort();
+  }
+  return 0;
+}
