@@ -11,14 +11,15 @@
 
 namespace ringsweep::testing {
 
-Child spawn_program(const char* binary, int input) {
+Child spawn_program(const char* binary, int input, int output) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
+    setsid();  // a session of its own, as a program in its own terminal has
     dup2(input, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    dup2(output >= 0 ? output : out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     close(out[0]);
     close(err[0]);

@@ -17,8 +17,9 @@ struct Child {
   int errors = -1;  // read end of its standard error
 };
 
-// Runs `binary` with `input` as its standard input and pipes for the other two.
-Child spawn_program(const char* binary, int input);
+// Runs `binary` with `input` as its standard input and pipes for the other
+// two, or `output` as its standard output when given.
+Child spawn_program(const char* binary, int input, int output = -1);
 
 // The wait status once the child has ended, or nothing when it runs past
 // `limit`; then the child is killed unless `kill_when_late` is false.
