@@ -6,36 +6,14 @@
 
 #include <vector>
 
+#include "bench/quiet_platform.h"
 #include "control/animation_state.h"
 #include "control/run_program.h"
-#include "services/platform.h"
 #include "services/platform/terminal_picture.h"
 #include "services/run_end.h"
 
 namespace ringsweep {
 namespace {
-
-struct RunEnded {};
-
-// Keeps every page put on view; its input ends after `polls` empty polls.
-class RecordingPlatform final : public Platform {
- public:
-  explicit RecordingPlatform(int polls) : polls_left_(polls) {}
-  void write_line(std::string_view) override {}
-  void clear_text() override {}
-  void open_display() override {}
-  void show(const Page& page) override { shown.push_back(page); }
-  KeyPoll poll_key() override {
-    if (polls_left_-- > 0) return {};
-    return {KeyPoll::Kind::end_of_input, {}};
-  }
-  void pause_for(std::chrono::milliseconds) override {}
-  [[noreturn]] void end_process(int, std::string_view) override { throw RunEnded{}; }
-  std::vector<Page> shown;
-
- private:
-  int polls_left_;
-};
 
 constexpr int drawing_frames = 7 + 760;
 constexpr int replay_passes = 120;
@@ -44,11 +22,11 @@ constexpr int replay_passes = 120;
 const std::pair<std::vector<Page>, std::vector<Page>>& shown_pages() {
   static const auto pages = [] {
     animation_state = {};
-    RecordingPlatform platform(drawing_frames + 2 * replay_passes);
+    QuietPlatform platform(drawing_frames + 2 * replay_passes, /*keep_pages=*/true);
     start_run(platform);
     try {
       run_program();
-    } catch (const RunEnded&) {
+    } catch (const BenchRunEnded&) {
     }
     const auto split = platform.shown.end() - replay_passes;
     return std::pair{std::vector<Page>(platform.shown.begin(), split),

@@ -6,7 +6,6 @@
 namespace ringsweep {
 
 namespace {
-constexpr std::int16_t graphics_mode = 7;
 constexpr float last_animation_page = 6;
 }  // namespace
 
@@ -14,6 +13,11 @@ void advance_page() {
   AnimationState& s = animation_state;
   select_screen(graphics_mode, 0, to_int16(s.page), 0);
   copy_page(to_int16(s.page), 0);
+  next_animation_page();
+}
+
+void next_animation_page() {
+  AnimationState& s = animation_state;
   s.page = stored(Wide{s.page} + 1);
   if (s.page > last_animation_page) s.page = 1;
 }

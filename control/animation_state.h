@@ -34,4 +34,7 @@ inline AnimationState animation_state;
 // move `page` on through 1..6.
 void advance_page();
 
+// `page` + 1, with 6 followed by 1: the order of the animation pages.
+void next_animation_page();
+
 }  // namespace ringsweep

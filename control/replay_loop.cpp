@@ -14,7 +14,6 @@
 namespace ringsweep {
 
 namespace {
-constexpr float last_animation_page = 6;
 constexpr auto countdown_step = std::chrono::milliseconds(1);
 }  // namespace
 
@@ -42,8 +41,7 @@ void replay_loop() {
   for (;;) {
     copy_page(to_int16(s.page), 0);
     pace_step();
-    s.page = stored(Wide{s.page} + 1);
-    if (s.page > last_animation_page) s.page = 1;
+    next_animation_page();
     if (poll_key() == key_char(13)) end_run();
   }
 }

@@ -18,7 +18,7 @@ void run_program() {
   s.delay = 23;
   s.pi = 3.1415594f;
   clear_screen();  // the text screen: removes the marker again
-  select_screen(7, 0, 1, 0);
+  select_screen(graphics_mode, 0, 1, 0);
   clear_screen();  // from here on, the active page
   set_foreground(7);
   set_world_window(0, 1, 600, 400, 0);

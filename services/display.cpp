@@ -9,7 +9,6 @@ namespace ringsweep {
 
 namespace {
 
-constexpr std::int16_t graphics_mode = 7;
 constexpr int colour_count = 16;
 
 struct Display {

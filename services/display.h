@@ -11,8 +11,11 @@ namespace ringsweep {
 // whatever page 0 holds is on view. A value outside a service's range ends
 // the run with "Illegal function call".
 
-// Mode 7 is the only mode; the first call leaves text mode with all pages
-// blank, later calls only choose the pages.
+// The 320 x 200 16-colour mode with its eight pages, the only graphics mode.
+inline constexpr std::int16_t graphics_mode = 7;
+
+// The first call leaves text mode with all pages blank, later calls only
+// choose the pages.
 void select_screen(std::int16_t mode, std::int16_t colour_switch, std::int16_t active_page,
                    std::int16_t visible_page);
 void copy_page(std::int16_t source, std::int16_t destination);

@@ -267,7 +267,7 @@ TEST(StalledTerminal, NeitherHangsNorBreaksTheTerminal) {
   termios before{};
   ASSERT_EQ(tcgetattr(terminal.far_end, &before), 0);
   const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  std::this_thread::sleep_for(1s);  // long enough to fill what the terminal holds
+  std::this_thread::sleep_for(1s);                  // long enough to fill what the terminal holds
   ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);  // Enter: into the replay
   std::optional<int> status;
   for (int press = 0; press < 40 && !status; ++press) {
