@@ -232,6 +232,22 @@ TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueRedrawsThePicture) {
   expect_terminal_restored();
 }
 
+TEST_F(Terminal, WithOutputRedirectedTheKeysStillComeFromTheTerminalInRawMode) {
+  pane_.type_line("stty -g > " + folder_ + "/before; " + RINGSWEEP_BINARY + " > " + folder_ +
+                  "/output; echo $? > " + folder_ + "/status; stty -g > " + folder_ + "/after");
+  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 5s));
+  std::this_thread::sleep_for(300ms);
+  pane_.press("x y z");
+  pane_.press("Enter");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(pane_.text().find("xyz"), std::string::npos) << "keys were echoed:\n" << pane_.text();
+  EXPECT_FALSE(pane_.alternate_screen()) << "nothing is drawn in a redirected output";
+  press_until_the_end("Escape");
+  EXPECT_EQ(ended_with(), "0");
+  EXPECT_EQ(read_file(folder_ + "/output"), "1\r\n");
+  expect_terminal_restored();
+}
+
 class SmallTerminal : public Terminal {
  protected:
   SmallTerminal() : Terminal(30, 10) {}

@@ -24,8 +24,16 @@ KeyPoll HeadlessPlatform::poll_key() {
   return terminal_keys_ ? terminal_keys_->poll() : redirected_keys_->poll();
 }
 
+void HeadlessPlatform::show(const Page&) {
+  if (terminal_keys_) terminal_keys_->wait_until(pacer_.hold_until(FramePacer::Clock::now()));
+}
+
 void HeadlessPlatform::pause_for(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
+  if (terminal_keys_) {
+    terminal_keys_->wait_until(FramePacer::Clock::now() + duration);
+  } else {
+    std::this_thread::sleep_for(duration);
+  }
 }
 
 void HeadlessPlatform::end_process(int status, std::string_view message) {

@@ -1,6 +1,7 @@
 #include "services/platform/terminal_keys_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,20 +18,27 @@ void TerminalKeyInput::read_available() {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
     if (n <= 0) break;
-    const auto now = KeyDecoder::Clock::now();
-    decoder_.feed({bytes, static_cast<std::size_t>(n)}, now);
-    while (std::optional<std::string> key = decoder_.next(now)) keys_.push(std::move(*key));
+    decoder_.feed({bytes, static_cast<std::size_t>(n)}, KeyDecoder::Clock::now());
   }
+  // Keys in order of arrival, a lone ESC among them once its wait is over.
+  const auto now = KeyDecoder::Clock::now();
+  while (std::optional<std::string> key = decoder_.next(now)) keys_.push(std::move(*key));
 }
 
 KeyPoll TerminalKeyInput::poll() {
   read_available();
-  if (std::optional<std::string> key = decoder_.next(KeyDecoder::Clock::now())) {
-    keys_.push(std::move(*key));
-  }
   if (std::optional<std::string> key = keys_.take()) return {KeyPoll::Kind::key, std::move(*key)};
   if (gone_) return {KeyPoll::Kind::end_of_input, {}};
   return {};
+}
+
+void TerminalKeyInput::wait_until(KeyDecoder::Clock::time_point deadline) {
+  for (auto now = KeyDecoder::Clock::now(); now < deadline; now = KeyDecoder::Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    pollfd ready{gone_ ? -1 : fd_, POLLIN, 0};
+    ::poll(&ready, 1, static_cast<int>(left.count()));
+    read_available();
+  }
 }
 
 int open_own_terminal(int standard_fd, int access) {

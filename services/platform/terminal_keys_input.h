@@ -16,6 +16,9 @@ class TerminalKeyInput {
   // Reads what the terminal has sent so far into the decoder.
   void read_available();
   KeyPoll poll();
+  // Sleeps until `deadline`, reading keys as they arrive so that each is timed
+  // by its arrival.
+  void wait_until(KeyDecoder::Clock::time_point deadline);
 
   int fd() const { return fd_; }
   // The terminal hung up: no key will ever come from it again.

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "services/platform.h"
 #include "services/platform/frame_pacer.h"
