@@ -126,7 +126,9 @@ class Terminal : public ::testing::Test {
   void press_until_the_end(const std::string& key) {
     for (int press = 0; press < 30 && program() > 0; ++press) {
       pane_.press(key);
-      std::this_thread::sleep_for(150ms);
+      // Presses at a steady rate can lock onto the replay's cycle and always
+      // land in the same poll, so the wait between them wanders.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150 + press * 13 % 40));
     }
   }
 

@@ -148,9 +148,14 @@ class WindowRun : public ::testing::Test {
   // Escape (and only the other on Enter).
   void press_until_the_end(const std::string& key) {
     for (int press = 0; press < 30; ++press) {
-      keys(key);
+      // The window may close between a wait and the next press, and the
+      // press then fails: the program has ended, which the wait tells.
+      xdotool(server_.display_name(),
+              "windowfocus --sync " + std::to_string(window_) + " key " + key);
+      // Presses at a steady rate can lock onto the replay's cycle and always
+      // land in the same poll, so the wait between them wanders.
       const std::optional<int> ended =
-          wait_for_exit(child_.pid, std::chrono::milliseconds(150), false);
+          wait_for_exit(child_.pid, std::chrono::milliseconds(150 + press * 13 % 40), false);
       if (ended) {
         exit_status_ = ended;
         return;
@@ -340,13 +345,13 @@ TEST_F(WindowRun, TerminationSignalsCloseTheWindow) {
 TEST_F(WindowRun, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   start();
   std::this_thread::sleep_for(500ms);
-  keys("Return");
-  std::this_thread::sleep_for(300ms);
   keys("ctrl+c ctrl+c ctrl+c");
   kill(child_.pid, SIGINT);
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(still_running());
-  press_until_the_end("Escape");
+  // The first Enter starts the replay, a later one ends it: had a Ctrl+C
+  // reached the program as a key, it would have been taken as one.
+  press_until_the_end("Return");
   expect_exit_zero(3s);
 }
 

@@ -120,7 +120,7 @@ void X11Client::send_delete_window(Window window) {
 }
 
 bool xdotool(const std::string& display_name, const std::string& arguments) {
-  const std::string command = "DISPLAY=" + display_name + " xdotool " + arguments;
+  const std::string command = "DISPLAY=" + display_name + " xdotool " + arguments + " 2>/dev/null";
   return std::system(command.c_str()) == 0;
 }
 

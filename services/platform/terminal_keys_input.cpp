@@ -9,11 +9,10 @@
 namespace ringsweep {
 
 void TerminalKeyInput::read_available() {
-  if (gone_) return;
   char bytes[256];
   // A bounded number of reads, so a flood of input can never hold the
   // program here.
-  for (int reads = 0; reads < 16; ++reads) {
+  for (int reads = 0; reads < 16 && !gone_; ++reads) {
     const ssize_t n = ::read(fd_, bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
