@@ -32,12 +32,18 @@ void show_if_visible(int changed_page) {
   if (changed_page == display.visible) platform().show(display.pages[display.visible]);
 }
 
+void blank_all_pages() {
+  for (Page& page : display.pages.pages) page.fill(0);
+}
+
 }  // namespace
 
 void reset_display() {
-  std::vector<PlottedPoint>* trace = display.trace;
-  display = Display{};
-  display.trace = trace;
+  display.graphics = false;
+  display.active = display.visible = 0;
+  display.foreground = 15;
+  display.window = WorldWindow::pixels();
+  blank_all_pages();
 }
 
 void select_screen(std::int16_t mode, std::int16_t /*colour_switch*/, std::int16_t active_page,
@@ -48,7 +54,7 @@ void select_screen(std::int16_t mode, std::int16_t /*colour_switch*/, std::int16
   if (!display.graphics) {
     // Changing the mode blanks every page.
     display.graphics = true;
-    display.pages = PageStore{};
+    blank_all_pages();
     display.window = WorldWindow::pixels();
     platform().open_display();
   }

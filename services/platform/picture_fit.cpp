@@ -29,8 +29,4 @@ Area first_window_size(int usable_width, int usable_height) {
   return {0, 0, std::max(fitted.width, smallest_width), std::max(fitted.height, smallest_height)};
 }
 
-int sharp_prescale(int source, int target) {
-  return std::max(1, target / source);
-}
-
 }  // namespace ringsweep

@@ -17,9 +17,4 @@ Area fit_picture(int width, int height);
 // whose usable part is `usable_width` x `usable_height`.
 Area first_window_size(int usable_width, int usable_height);
 
-// The whole-number factor for the nearest-neighbour step of a sharp scale from
-// `source` pixels to `target` pixels: the picture is scaled up by this much
-// first, then smoothly the rest of the way, so no edge blurs more than a pixel.
-int sharp_prescale(int source, int target);
-
 }  // namespace ringsweep

@@ -30,9 +30,6 @@ class TerminalPlatform final : public Platform {
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
-  // Bytes written to the terminal so far; for the benchmarks.
-  std::size_t bytes_written() const { return output_.bytes_written(); }
-
  private:
   explicit TerminalPlatform(int picture_fd);
 

@@ -16,8 +16,6 @@ class TextScreen {
   // Blanks a terminal and homes its cursor; nothing for redirected output.
   void clear();
 
-  bool is_terminal() const { return terminal_; }
-
  private:
   bool terminal_;
 };
