@@ -171,7 +171,9 @@ class WindowRun : public ::testing::Test {
     EXPECT_TRUE(WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == 0)
         << "status " << *exit_status_ << ", standard error:\n"
         << errors;
-    EXPECT_FALSE(client_->window_exists("ringsweep")) << "the window is still there";
+    // The server takes the window down as it sees the connection close.
+    EXPECT_TRUE(wait_until_true([&] { return !client_->window_exists("ringsweep"); }, 1s))
+        << "the window is still there";
     EXPECT_EQ(read_all(child_.output), "1\r\n");
     child_.output = -1;
   }
@@ -268,8 +270,9 @@ TEST_F(WindowRun, ClosingEndsTheRunAtOnceEvenInALongPause) {
   std::this_thread::sleep_for(2s);
   const auto asked = std::chrono::steady_clock::now();
   client_->send_delete_window(window);
-  expect_exit_zero(3s);
+  exit_status_ = wait_for_exit(child_.pid, 3s);
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  expect_exit_zero(3s);
 }
 
 TEST_F(WindowRun, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
@@ -334,7 +337,7 @@ TEST_F(WindowRun, TerminationSignalsCloseTheWindow) {
     exit_status_ = wait_for_exit(child_.pid, 3s);
     ASSERT_TRUE(exit_status_.has_value());
     EXPECT_TRUE(WIFSIGNALED(*exit_status_) && WTERMSIG(*exit_status_) == signal);
-    EXPECT_FALSE(client_->window_exists("ringsweep"));
+    EXPECT_TRUE(wait_until_true([&] { return !client_->window_exists("ringsweep"); }, 1s));
     for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end}) close(fd);
     child_ = {};
     terminal_ = {};

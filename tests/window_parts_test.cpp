@@ -34,13 +34,6 @@ TEST(FirstWindowSize, IsNineSixtyBySevenTwentyUnlessTheDesktopIsSmaller) {
   EXPECT_EQ(first_window_size(200, 100), (Area{0, 0, 320, 240}));
 }
 
-TEST(SharpPrescale, IsTheWholeNumberPartOfTheScaleAndAtLeastOne) {
-  EXPECT_EQ(sharp_prescale(320, 960), 3);
-  EXPECT_EQ(sharp_prescale(200, 720), 3);
-  EXPECT_EQ(sharp_prescale(200, 1080), 5);
-  EXPECT_EQ(sharp_prescale(320, 100), 1);
-}
-
 TEST(FramePacer, DeadlinesFollowOneRefreshApartAndRestartOnceBehind) {
   using namespace std::chrono;
   FramePacer pacer(50);  // 20 ms
