@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -91,7 +92,7 @@ class Terminal : public ::testing::Test {
   }
 
   ~Terminal() override {
-    if (const pid_t pid = pane_.child_named("ringsweep"); pid > 0) kill(pid, SIGKILL);
+    if (const pid_t pid = program(); pid > 0) kill(pid, SIGKILL);
     std::system(("rm -rf " + folder_).c_str());
   }
 
@@ -108,6 +109,15 @@ class Terminal : public ::testing::Test {
 
   pid_t program() { return pane_.child_named("ringsweep"); }
 
+  // Sends `signal` to the program the pane's shell started, and to no other
+  // process: without a positive pid, kill() would reach every process of the
+  // user.
+  void signal_program(int signal) {
+    const pid_t pid = program();
+    ASSERT_GT(pid, 0) << "the program is not running";
+    ASSERT_EQ(kill(pid, signal), 0);
+  }
+
   std::string ended_with() {
     pane_.wait_for([&] { return !read_file(folder_ + "/after").empty(); }, 5s);
     std::string status = read_file(folder_ + "/status");
@@ -115,12 +125,19 @@ class Terminal : public ::testing::Test {
     return status;
   }
 
-  // The terminal is as it was: the shell's screen, the cursor, the settings.
+  // The terminal is as it was: the shell's screen, the cursor, the settings;
+  // and the start-up line, written before the picture opened, was cleared
+  // from the shell's screen rather than left under its prompt.
   void expect_terminal_restored() {
     EXPECT_FALSE(pane_.alternate_screen());
     EXPECT_TRUE(pane_.cursor_shown());
     EXPECT_EQ(pane_.format("#{wrap_flag}"), "1") << "line wrap is off";
     EXPECT_EQ(read_file(folder_ + "/after"), read_file(folder_ + "/before"));
+    const std::string text = pane_.text();
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_NE(line, "1") << "the start-up line stayed on the shell's screen:\n" << text;
+    }
   }
 
   void press_until_the_end(const std::string& key) {
@@ -143,7 +160,11 @@ class LargeTerminal : public Terminal {
 
 TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
   start();
-  std::this_thread::sleep_for(drawing_time);
+  // The finished pages come on view only as the drawing ends.
+  ASSERT_TRUE(
+      pane_.wait_for([&] { return page_in_pane(pane_, 200, 62).has_value(); }, 3 * drawing_time))
+      << "the replay did not start:\n"
+      << pane_.text();
   std::set<int> seen;
   for (int look = 0; look < 6; ++look) {
     const std::optional<int> page = page_in_pane(pane_, 200, 62);
@@ -176,7 +197,7 @@ TEST_F(Terminal, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
 TEST_F(Terminal, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   start();
   pane_.press("C-c C-c");
-  kill(program(), SIGINT);
+  ASSERT_NO_FATAL_FAILURE(signal_program(SIGINT));
   std::this_thread::sleep_for(300ms);
   EXPECT_GT(program(), 0) << "the break key ended the run";
   pane_.press("Enter");
@@ -186,12 +207,41 @@ TEST_F(Terminal, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   expect_terminal_restored();
 }
 
+// With the terminal's alternate screen off the picture is drawn on the shell's
+// own screen, so what the shell writes after the run shows whether the
+// program left a colour of its own in force.
+TEST_F(Terminal, TheWayOutPutsTheDefaultColoursBack) {
+  pane_.set_window_option("alternate-screen off");
+  pane_.type_line(std::string(RINGSWEEP_BINARY) + "; echo $? > " + folder_ + "/status; stty -g > " +
+                  folder_ + "/after");
+  ASSERT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 5s)) << pane_.text();
+  pane_.press("Enter");
+  std::this_thread::sleep_for(200ms);
+  press_until_the_end("Escape");
+  EXPECT_EQ(ended_with(), "0");
+  pane_.type_line("echo after-the-run");
+  ASSERT_TRUE(
+      pane_.wait_for([&] { return pane_.text().find("\nafter-the-run") != std::string::npos; }, 3s))
+      << pane_.text();
+  bool found = false;
+  for (const auto& line : pane_.cells()) {
+    std::u32string text;
+    for (const PaneCell& cell : line) text += cell.character;
+    if (!text.starts_with(U"after-the-run")) continue;
+    found = true;
+    EXPECT_TRUE(std::none_of(line.begin(), line.begin() + 13, [](const PaneCell& cell) {
+      return cell.styled();
+    })) << "the shell's text is drawn in the program's colours";
+  }
+  EXPECT_TRUE(found) << pane_.text();
+}
+
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TerminalSignal, PutsTheTerminalBackAndEndsAsTheSignalDoes) {
   start();
   std::this_thread::sleep_for(300ms);
-  kill(program(), GetParam());
+  ASSERT_NO_FATAL_FAILURE(signal_program(GetParam()));
   EXPECT_EQ(ended_with(), std::to_string(128 + GetParam()));
   expect_terminal_restored();
 }
@@ -213,7 +263,7 @@ TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueRedrawsThePicture) {
   pane_.type_line(RINGSWEEP_BINARY);
   ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s)) << pane_.text();
   std::this_thread::sleep_for(500ms);
-  kill(program(), SIGTSTP);
+  ASSERT_NO_FATAL_FAILURE(signal_program(SIGTSTP));
   ASSERT_TRUE(pane_.wait_for([&] { return !pane_.alternate_screen(); }, 3s));
   EXPECT_TRUE(pane_.cursor_shown());
   pane_.type_line("stty -g > " + folder_ + "/stopped");

@@ -50,6 +50,33 @@ TEST(RenderCells, AtFullSizeEveryPixelHasItsOwnDot) {
   EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.dots; }), 2);
 }
 
+// At full size 240 dot rows show the 200 pixel rows: every pixel row has a
+// dot row of its own, and every fifth one two.
+struct PixelDots {
+  int x, y;           // the one lit pixel
+  int column, row;    // the cell it lights
+  std::uint8_t dots;  // the braille dots it lights there
+};
+
+class OnePixel : public ::testing::TestWithParam<PixelDots> {};
+
+TEST_P(OnePixel, LightsItsOwnDotsInItsOwnCell) {
+  const PixelDots& p = GetParam();
+  const TerminalLayout layout = TerminalLayout::fit(160, 60);
+  const CellGrid cells = render_cells(page_with({{p.x, p.y, 12}}), layout);
+  EXPECT_EQ(cell_at(cells, layout, p.column, p.row), (Cell{p.dots, 12}));
+  EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.dots; }), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FullSize, OnePixel,
+                         ::testing::Values(PixelDots{0, 0, 0, 0, 0x01},  // dot row 1
+                                           PixelDots{1, 0, 0, 0, 0x08},
+                                           PixelDots{3, 1, 1, 0, 0x10},         // dot row 2
+                                           PixelDots{0, 2, 0, 0, 0x04 | 0x40},  // rows 3 and 4
+                                           PixelDots{0, 5, 0, 1, 0x04},         // row 3
+                                           PixelDots{3, 6, 1, 1, 0x80},         // row 4
+                                           PixelDots{319, 199, 159, 59, 0x80}));
+
 TEST(RenderCells, ASmallPictureLosesNoPoint) {
   const TerminalLayout layout = TerminalLayout::fit(40, 12);  // 64 x 48 dots for 320 x 200
   // Lit pixels far enough apart that no two can share a dot.

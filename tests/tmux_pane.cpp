@@ -78,6 +78,10 @@ void TmuxPane::press(const std::string& keys) {
   tmux("send-keys -t test " + keys);
 }
 
+void TmuxPane::set_window_option(const std::string& option) {
+  tmux("set-window-option -t test " + option);
+}
+
 void TmuxPane::resize(int columns, int rows) {
   tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
@@ -116,18 +120,34 @@ std::vector<std::vector<PaneCell>> TmuxPane::cells() {
         }
       }
       for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (numbers[i] == 0 || numbers[i] == 39) pen.coloured = false;
-        if (numbers[i] == 38 && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-          pen.coloured = true;
-          pen.foreground = {static_cast<std::uint8_t>(numbers[i + 2]),
-                            static_cast<std::uint8_t>(numbers[i + 3]),
-                            static_cast<std::uint8_t>(numbers[i + 4])};
+        const int n = numbers[i];
+        if (n == 0) {
+          pen = PaneCell{};
+        } else if (n == 39) {
+          pen.coloured = false;
+          pen.foreground_set = false;
+        } else if (n == 49) {
+          pen.background_set = false;
+        } else if (n >= 22 && n <= 29) {
+          pen.attribute_set = false;
+        } else if (n >= 1 && n <= 9) {
+          pen.attribute_set = true;
+        } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+          pen.foreground_set = true;
+        } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+          pen.background_set = true;
+        } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+          if (n == 38) {
+            pen.coloured = true;
+            pen.foreground = {static_cast<std::uint8_t>(numbers[i + 2]),
+                              static_cast<std::uint8_t>(numbers[i + 3]),
+                              static_cast<std::uint8_t>(numbers[i + 4])};
+          }
+          (n == 38 ? pen.foreground_set : pen.background_set) = true;
           i += 4;
-        } else if ((numbers[i] == 38 || numbers[i] == 48) && i + 2 < numbers.size() &&
-                   numbers[i + 1] == 5) {
+        } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
+          (n == 38 ? pen.foreground_set : pen.background_set) = true;
           i += 2;
-        } else if (numbers[i] == 48 && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-          i += 4;
         }
       }
       at = end + 1;

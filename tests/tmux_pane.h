@@ -19,6 +19,10 @@ struct PaneCell {
   char32_t character = U' ';
   bool coloured = false;  // a 24-bit foreground colour is set
   Rgb foreground{};
+  // Anything other than the terminal's default style: a colour of either
+  // kind, bold, underline, reverse and the like.
+  bool foreground_set = false, background_set = false, attribute_set = false;
+  bool styled() const { return foreground_set || background_set || attribute_set; }
 };
 
 class TmuxPane {
@@ -31,6 +35,8 @@ class TmuxPane {
   // Presses keys by their tmux names ("Escape", "Enter", "Left").
   void press(const std::string& keys);
   void resize(int columns, int rows);
+  // Sets a window option, such as "alternate-screen off".
+  void set_window_option(const std::string& option);
 
   std::string format(const std::string& variables);  // tmux display -p
   bool alternate_screen() { return format("#{alternate_on}") == "1"; }
