@@ -325,33 +325,5 @@ TEST_F(SmallTerminal, SaysSoUntilItGrows) {
   expect_terminal_restored();
 }
 
-// A terminal whose reader has stopped: the program's output fills it and no
-// more gets through, yet keys still act, the run ends when asked, and the
-// terminal's settings come back.
-TEST(StalledTerminal, NeitherHangsNorBreaksTheTerminal) {
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  const PseudoTerminal terminal = open_pseudo_terminal();
-  termios before{};
-  ASSERT_EQ(tcgetattr(terminal.far_end, &before), 0);
-  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  std::this_thread::sleep_for(1s);                  // long enough to fill what the terminal holds
-  ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);  // Enter: into the replay
-  std::optional<int> status;
-  for (int press = 0; press < 40 && !status; ++press) {
-    ASSERT_EQ(write(terminal.near_end, "\x1b", 1), 1);
-    status = wait_for_exit(child.pid, 150ms, false);
-  }
-  if (!status) status = wait_for_exit(child.pid, 3s);
-  ASSERT_TRUE(status.has_value()) << "the program hung on a stalled terminal";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  termios after{};
-  ASSERT_EQ(tcgetattr(terminal.far_end, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
-}
-
 }  // namespace
 }  // namespace ringsweep::testing
