@@ -19,9 +19,18 @@ void TerminalKeyInput::read_available() {
     if (n <= 0) break;
     decoder_.feed({bytes, static_cast<std::size_t>(n)}, KeyDecoder::Clock::now());
   }
-  // Keys in order of arrival, a lone ESC among them once its wait is over.
+  // Keys in order of arrival, a lone ESC among them once its wait is over. A
+  // terminal does not say which keys are repeats: an arrow just like the one
+  // that arrived last counts as the repeat of a held arrow.
   const auto now = KeyDecoder::Clock::now();
-  while (std::optional<std::string> key = decoder_.next(now)) keys_.push(std::move(*key));
+  while (std::optional<std::string> key = decoder_.next(now)) {
+    const std::string* newest = keys_.newest();
+    if (newest && *newest == *key && key->size() == 2 && (*key)[0] == '\0') {
+      keys_.push_repeat(std::move(*key));
+    } else {
+      keys_.push(std::move(*key));
+    }
+  }
 }
 
 KeyPoll TerminalKeyInput::poll() {
