@@ -1,5 +1,7 @@
 #include "services/platform/terminal_keys.h"
 
+#include <utility>
+
 namespace ringsweep {
 
 namespace {
@@ -34,18 +36,32 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
+  const bool in_sequence =
+      state_ == State::csi || state_ == State::ss3 || state_ == State::control_string;
+  if (in_sequence && now - sequence_at_ >= sequence_wait) {
+    // The rest never came: it was Alt and a key, and this byte is a key of
+    // its own.
+    state_ = State::ground;
+  }
+  sequence_at_ = now;
+
   switch (state_) {
     case State::ground:
       break;
 
-    case State::escape:
+    case State::escape: {
       if (now - escape_at_ >= lone_escape_wait) {
         // The ESC stood alone long enough: it was the Escape key.
         emit("\x1b");
         state_ = State::ground;
         break;
       }
-      if (byte == '[') {
+      const bool in_string = std::exchange(escape_in_string_, false);
+      if (in_string && byte == '\\') {
+        state_ = State::ground;  // the string's terminator
+      } else if (byte == esc) {
+        escape_at_ = now;  // the first ESC was a prefix: Alt with an arrow
+      } else if (byte == '[') {
         csi_.clear();
         csi_too_long_ = false;
         state_ = State::csi;
@@ -58,6 +74,7 @@ void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
         state_ = State::ground;
       }
       return;
+    }
 
     case State::csi:
       if (byte >= 0x40 && byte <= 0x7e) {
@@ -78,18 +95,20 @@ void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
       return;
 
     case State::ss3:
-      if (byte == 'D') emit(left_arrow);
-      if (byte == 'C') emit(right_arrow);
+      if (byte == 'D' || byte == 'd') emit(left_arrow);
+      if (byte == 'C' || byte == 'c') emit(right_arrow);
       state_ = State::ground;
       return;
 
     case State::control_string:
       if (byte == 0x07) state_ = State::ground;
-      if (byte == esc) state_ = State::string_escape;
-      return;
-
-    case State::string_escape:
-      state_ = byte == '\\' ? State::ground : State::control_string;
+      if (byte == esc) {
+        // Either the start of the string's terminator or a new ESC: the
+        // string is over in both cases.
+        state_ = State::escape;
+        escape_at_ = now;
+        escape_in_string_ = true;
+      }
       return;
 
     case State::utf8:
@@ -125,6 +144,11 @@ void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
 }
 
 void KeyDecoder::finish_csi(unsigned char final_byte) {
+  // ESC [ d and ESC [ c: Shift with an arrow, on terminals that send it so.
+  if ((final_byte == 'd' || final_byte == 'c') && csi_.empty()) {
+    emit(final_byte == 'd' ? left_arrow : right_arrow);
+    return;
+  }
   if (final_byte != 'D' && final_byte != 'C') return;
   // ESC [ D, or ESC [ 1 ; n D with a modifier n.
   const bool plain = csi_.empty();

@@ -41,7 +41,10 @@ KeyPoll TerminalKeyInput::poll() {
 }
 
 void TerminalKeyInput::wait_until(KeyDecoder::Clock::time_point deadline) {
-  for (auto now = KeyDecoder::Clock::now(); now < deadline; now = KeyDecoder::Clock::now()) {
+  // Once the terminal has hung up, the next poll ends the run: no pause is
+  // worth waiting out for it.
+  for (auto now = KeyDecoder::Clock::now(); now < deadline && !gone_;
+       now = KeyDecoder::Clock::now()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     pollfd ready{gone_ ? -1 : fd_, POLLIN, 0};
     ::poll(&ready, 1, static_cast<int>(left.count()));

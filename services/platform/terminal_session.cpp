@@ -49,11 +49,16 @@ void write_bounded(int fd, const char* bytes, std::size_t size) {
   }
 }
 
-// Async-signal-safe: only write, tcsetattr, fcntl and poll.
+// Async-signal-safe: only tcflush, write, tcsetattr, fcntl and poll.
 void restore_now() {
   const int saved_errno = errno;
-  if (screen_on && picture_fd >= 0)
+  if (screen_on && picture_fd >= 0) {
+    // What the terminal has not taken yet is a picture that is about to go:
+    // dropping it makes room for the leave sequence on a stalled or slow
+    // terminal, where it would otherwise wait behind the picture or be lost.
+    tcflush(picture_fd, TCOFLUSH);
     write_bounded(picture_fd, leave_screen, sizeof leave_screen - 1);
+  }
   if (raw_on && keys_fd >= 0) tcsetattr(keys_fd, TCSANOW, &keys_at_start);
   if (stdin_flags >= 0) fcntl(STDIN_FILENO, F_SETFL, stdin_flags);
   if (stdout_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, stdout_flags);
@@ -108,6 +113,44 @@ void install(int signal, void (*handler)(int), int flags) {
   sigaction(signal, &action, nullptr);
 }
 
+// A signal the program was started with ignored (a hang-up under nohup)
+// stays ignored.
+bool ignored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// The signals whose default action ends the process; SIGKILL cannot be
+// caught and SIGINT is the break key's, which the run turns off.
+void install_ending_handlers() {
+  for (int signal :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+        SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGSTKFLT}) {
+    if (!ignored(signal)) install(signal, on_fatal, SA_RESETHAND | SA_NODEFER);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    if (!ignored(signal)) install(signal, on_fatal, SA_RESETHAND | SA_NODEFER);
+  }
+}
+
+// Holds every signal off while the terminal's state and the flags that
+// describe it change together: a stop in between would put back what is
+// being taken away, or stop the program with a state no handler knows of.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 }  // namespace
 
 void start(int keys, int picture) {
@@ -117,10 +160,8 @@ void start(int keys, int picture) {
   stdout_flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
 
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
-    install(signal, on_fatal, SA_RESETHAND | SA_NODEFER);
-  }
-  install(SIGTSTP, on_stop, SA_NODEFER | SA_RESTART);
+  install_ending_handlers();
+  if (!ignored(SIGTSTP)) install(SIGTSTP, on_stop, SA_NODEFER | SA_RESTART);
   install(SIGWINCH, on_wake, SA_RESTART);
   install(SIGCONT, on_wake, SA_RESTART);
 
@@ -132,17 +173,20 @@ void start(int keys, int picture) {
     keys_raw.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP));
     keys_raw.c_cc[VMIN] = 1;
     keys_raw.c_cc[VTIME] = 0;
+    const SignalsHeld held;
     if (tcsetattr(keys_fd, TCSANOW, &keys_raw) == 0) raw_on = 1;
   }
 }
 
 void enter_screen() {
   if (picture_fd < 0) return;
+  const SignalsHeld held;
   screen_on = 1;
   write_bounded(picture_fd, enter_screen_bytes, sizeof enter_screen_bytes - 1);
 }
 
 void restore() {
+  const SignalsHeld held;
   restore_now();
   screen_on = 0;
   raw_on = 0;
