@@ -81,9 +81,20 @@ void wake() {
 }
 
 // A signal that ends the process: put the terminal back, then let the
-// default action happen (the handler was reset on entry).
+// default action happen (the handler was reset on entry). No other signal
+// comes in between: a stop there would put the picture back on its
+// continue, just before the end.
 void on_fatal(int signal) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
   restore_now();
+  screen_on = 0;
+  raw_on = 0;
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
   ::raise(signal);
 }
 
