@@ -49,7 +49,10 @@ bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLa
   if (static_cast<int>(pane.size()) < layout.rows) return false;
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
-      const Cell& want = expected[static_cast<std::size_t>(row * layout.columns + column)];
+      const bool inside = row >= layout.top && row < layout.top + layout.height &&
+                          column >= layout.left && column < layout.left + layout.width;
+      const Cell want =
+          inside ? expected[layout.at(row - layout.top, column - layout.left)] : Cell{};
       const auto& line = pane[static_cast<std::size_t>(row)];
       const PaneCell got = column < static_cast<int>(line.size())
                                ? line[static_cast<std::size_t>(column)]

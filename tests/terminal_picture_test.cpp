@@ -19,14 +19,16 @@ TEST_P(LayoutFit, LargestCentredFourByThree) {
   EXPECT_EQ(TerminalLayout::fit(GetParam().columns, GetParam().rows), GetParam().layout);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LayoutFit,
-                         ::testing::Values(Fit{80, 24, {80, 24, 8, 0, 64, 24, false}},
-                                           Fit{200, 62, {200, 62, 17, 0, 165, 62, false}},
-                                           Fit{160, 60, {160, 60, 0, 0, 160, 60, false}},
-                                           Fit{100, 80, {100, 80, 0, 21, 100, 38, false}},
-                                           Fit{40, 12, {40, 12, 4, 0, 32, 12, false}},
-                                           Fit{39, 30, {39, 30, 0, 0, 0, 0, true}},
-                                           Fit{120, 11, {120, 11, 0, 0, 0, 0, true}}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LayoutFit,
+    ::testing::Values(
+        Fit{80, 24, {80, 24, 8, 0, 64, 24, false}}, Fit{200, 62, {200, 62, 17, 0, 165, 62, false}},
+        Fit{160, 60, {160, 60, 0, 0, 160, 60, false}},
+        Fit{100, 80, {100, 80, 0, 21, 100, 38, false}}, Fit{40, 12, {40, 12, 4, 0, 32, 12, false}},
+        Fit{39, 30, {39, 30, 0, 0, 0, 0, true}}, Fit{120, 11, {120, 11, 0, 0, 0, 0, true}},
+        // The picture stops growing at 1280 x 480.
+        Fit{2000, 1000, {2000, 1000, 360, 260, 1280, 480, false}},
+        Fit{65535, 65535, {65535, 65535, 32127, 32527, 1280, 480, false}}));
 
 Page page_with(std::initializer_list<std::tuple<int, int, int>> pixels) {
   Page page{};
@@ -36,8 +38,7 @@ Page page_with(std::initializer_list<std::tuple<int, int, int>> pixels) {
 }
 
 const Cell& cell_at(const CellGrid& cells, const TerminalLayout& layout, int column, int row) {
-  return cells[static_cast<std::size_t>((layout.top + row) * layout.columns + layout.left +
-                                        column)];
+  return cells[layout.at(row, column)];
 }
 
 TEST(RenderCells, AtFullSizeEveryPixelHasItsOwnDot) {
@@ -101,13 +102,27 @@ TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
   EXPECT_EQ(cell_at(cells, layout, 2, 0).colour, 12);
 }
 
+// More cells than an int counts, as a terminal may claim: only the
+// picture's own cells are laid out, and they are addressed where they are.
+TEST(RenderCells, AHugeTerminalLaysOutOnlyThePicture) {
+  const TerminalLayout layout = TerminalLayout::fit(65535, 65535);
+  const CellGrid cells = render_cells(page_with({{0, 0, 12}, {319, 199, 9}}), layout);
+  ASSERT_EQ(cells.size(), layout.cells());
+  EXPECT_EQ(cells.front(), (Cell{0xff, 12})) << "8 x 8 dots for a pixel: all of a cell's";
+  EXPECT_EQ(cells.back(), (Cell{0xff, 9}));
+  const std::string bytes =
+      encode_changes(CellGrid(layout.cells()), cells, layout, ColourDepth::direct);
+  EXPECT_NE(bytes.find("\x1b[32528;32128H"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[33007;"), std::string::npos) << "the picture's last row";
+}
+
 TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  const CellGrid blank(static_cast<std::size_t>(80 * 24));
+  const CellGrid blank(layout.cells());
   CellGrid after = blank;
-  after[5 * 80 + 10] = {0x01, 12};
-  after[5 * 80 + 11] = {0x02, 12};
-  after[9 * 80 + 70] = {0x40, 9};
+  after[layout.at(5, 10 - layout.left)] = {0x01, 12};
+  after[layout.at(5, 11 - layout.left)] = {0x02, 12};
+  after[layout.at(9, 70 - layout.left)] = {0x40, 9};
   const std::string bytes = encode_changes(blank, after, layout, ColourDepth::direct);
   EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
   EXPECT_TRUE(bytes.ends_with("\x1b[?2026l"));
@@ -120,11 +135,11 @@ TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
 
 TEST(EncodeChanges, ANearbyChangeRewritesTheGapInsteadOfMoving) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  CellGrid before(static_cast<std::size_t>(80 * 24));
-  before[3 * 80 + 21] = {0x01, 9};
+  CellGrid before(layout.cells());
+  before[layout.at(3, 21 - layout.left)] = {0x01, 9};
   CellGrid after = before;
-  after[3 * 80 + 20] = {0x01, 9};
-  after[3 * 80 + 22] = {0x01, 9};
+  after[layout.at(3, 20 - layout.left)] = {0x01, 9};
+  after[layout.at(3, 22 - layout.left)] = {0x01, 9};
   const std::string bytes = encode_changes(before, after, layout, ColourDepth::palette256);
   EXPECT_NE(bytes.find("\x1b[4;21H\x1b[38;5;63m\xe2\xa0\x81\xe2\xa0\x81\xe2\xa0\x81"),
             std::string::npos);

@@ -116,6 +116,20 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, SlowLink,
                                            WayOut{"HangUpSignal", "", SIGHUP}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A terminal that claims 65535 x 65535 cells, more than an int counts: the
+// picture is drawn, the keys act and the run ends cleanly.
+TEST(HugeTerminal, ShowsThePictureAndEndsCleanly) {
+  PtyProgram program({.columns = 65535, .rows = 65535});
+  ASSERT_TRUE(program.wait_for_output(enter_screen, 5s));
+  // A cell with all eight dots lit: one of the 8 x 8 dots of a lit pixel.
+  ASSERT_TRUE(program.wait_for_output("\xe2\xa3\xbf", 10s)) << program.errors();
+  program.type("\r");
+  const std::optional<int> status = press_until_the_end(program, "\x1b", 20s);
+  ASSERT_TRUE(status.has_value()) << "the run did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  expect_put_back(program);
+}
+
 // A terminal whose reader has stopped: the program's output fills it and no
 // more gets through, yet keys still act, the run ends when asked, and once
 // the terminal reads again it gets the sequence that puts it back.

@@ -11,6 +11,7 @@ namespace ringsweep {
 namespace {
 
 constexpr int smallest_columns = 40, smallest_rows = 12;
+constexpr int widest_picture = 1280;  // 8 dots across for each pixel
 constexpr int dots_across = 2, dots_down = 4;
 
 // Braille dot bits by (column, row) inside a cell.
@@ -94,7 +95,7 @@ TerminalLayout TerminalLayout::fit(int columns, int rows) {
     return layout;
   }
   // Width : height = 4 : 3 in square units, a cell being 1 wide and 2 tall.
-  layout.width = std::min(columns, rows * 8 / 3);
+  layout.width = std::min({columns, rows * 8 / 3, widest_picture});
   layout.height = std::min(rows, (layout.width * 3 + 4) / 8);
   layout.left = (columns - layout.width) / 2;
   layout.top = (rows - layout.height) / 2;
@@ -102,7 +103,7 @@ TerminalLayout TerminalLayout::fit(int columns, int rows) {
 }
 
 CellGrid render_cells(const Page& page, const TerminalLayout& layout) {
-  CellGrid cells(static_cast<std::size_t>(layout.columns * layout.rows));
+  CellGrid cells(layout.cells());
   if (layout.too_small) return cells;
   const auto columns = dot_ranges(layout.width * dots_across, screen_width);
   const auto rows = dot_ranges(layout.height * dots_down, screen_height);
@@ -127,8 +128,7 @@ CellGrid render_cells(const Page& page, const TerminalLayout& layout) {
       }
       if (dots == 0) continue;
       const auto most = std::max_element(counts.begin() + 1, counts.end());
-      cells[static_cast<std::size_t>((layout.top + row) * layout.columns + layout.left + column)] =
-          {dots, static_cast<std::uint8_t>(most - counts.begin())};
+      cells[layout.at(row, column)] = {dots, static_cast<std::uint8_t>(most - counts.begin())};
     }
   }
   return cells;
@@ -139,10 +139,10 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
   std::string out = "\x1b[?2026h";
   out += black_background(depth);
   int pen = -1;                  // the foreground colour in force
-  int at_row = -1, at_col = -1;  // where the cursor stands, when known
-  for (int row = 0; row < layout.rows; ++row) {
-    for (int column = 0; column < layout.columns; ++column) {
-      const std::size_t i = static_cast<std::size_t>(row * layout.columns + column);
+  int at_row = -1, at_col = -1;  // where the cursor stands in the picture, when known
+  for (int row = 0; row < layout.height; ++row) {
+    for (int column = 0; column < layout.width; ++column) {
+      const std::size_t i = layout.at(row, column);
       const Cell& cell = after[i];
       if (cell == before[i]) continue;
       if (row != at_row || column != at_col) {
@@ -150,7 +150,7 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
         if (row == at_row && gap > 0 && gap <= 4) {
           // Cheaper to write the few unchanged cells again than to move.
           for (int c = at_col; c < column; ++c) {
-            const Cell& same = after[static_cast<std::size_t>(row * layout.columns + c)];
+            const Cell& same = after[layout.at(row, c)];
             if (same.dots != 0 && same.colour != pen) {
               set_foreground(out, same.colour, depth);
               pen = same.colour;
@@ -158,7 +158,7 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
             append_cell(out, same);
           }
         } else {
-          move_to(out, row, column);
+          move_to(out, layout.top + row, layout.left + column);
         }
       }
       if (cell.dots != 0 && cell.colour != pen) {
@@ -169,7 +169,7 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
       at_row = row;
       at_col = column + 1;
       // Line wrap is off: past the last column the cursor stays put.
-      if (at_col >= layout.columns) at_row = -1;
+      if (layout.left + at_col >= layout.columns) at_row = -1;
     }
   }
   out += "\x1b[?2026l";

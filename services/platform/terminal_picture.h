@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@ namespace ringsweep {
 // How the picture sits in a terminal of `columns` x `rows` cells: the largest
 // centred area of the 4:3 shape, taking a cell to be twice as tall as wide.
 // Each cell shows 2 x 4 dots in braille, so from 160 x 60 cells on every
-// pixel has a dot of its own.
+// pixel has a dot of its own; at 1280 x 480 cells (8 x 8 dots a pixel) the
+// picture stops growing, however large the terminal says it is.
 struct TerminalLayout {
   int columns = 0, rows = 0;                     // the whole terminal
   int left = 0, top = 0, width = 0, height = 0;  // the picture, in cells
@@ -19,6 +21,16 @@ struct TerminalLayout {
 
   static TerminalLayout fit(int columns, int rows);
   friend bool operator==(const TerminalLayout&, const TerminalLayout&) = default;
+
+  // The picture's cells, and where the one at `row`, `column` of the picture
+  // is among them.
+  std::size_t cells() const {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  }
+  std::size_t at(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(column);
+  }
 };
 
 // One terminal cell: a braille pattern (0 for a blank cell) and its colour.
@@ -28,7 +40,7 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The cells of the whole terminal, row by row.
+// The cells of the picture, row by row; the rest of the terminal stays blank.
 using CellGrid = std::vector<Cell>;
 
 // The page in cells: a dot is lit when any pixel it covers is lit, so a
