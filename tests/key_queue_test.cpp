@@ -1,5 +1,7 @@
 #include "services/platform/key_queue.h"
 
+#include "services/platform/terminal_keys_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +110,93 @@ INSTANTIATE_TEST_SUITE_P(
                    times(14, {Step::press, left}) +
                    std::vector<Step>{{Step::press, escape}, {Step::press, enter}} + times(17, poll),
                keys(keys({"a", "b"}, std::vector<std::string>(13, left)), {escape, enter, ""})}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The same at the terminal's queue, from the bytes a terminal sends, which
+// do not say what is a repeat: a step is bytes arriving `after` milliseconds
+// after the step before, or a poll at that time.
+struct TerminalStep {
+  int after;
+  std::string bytes;
+  bool poll = false;
+};
+
+std::vector<TerminalStep> every(int count, int after, const std::string& bytes) {
+  return std::vector<TerminalStep>(static_cast<std::size_t>(count), {after, bytes});
+}
+
+std::vector<TerminalStep> polls(int count, int after = 100) {
+  return std::vector<TerminalStep>(static_cast<std::size_t>(count), {after, "", true});
+}
+
+std::vector<TerminalStep> operator+(std::vector<TerminalStep> a,
+                                    const std::vector<TerminalStep>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct TerminalStream {
+  const char* name;
+  std::vector<TerminalStep> steps;
+  std::vector<std::string> polls;
+};
+
+void PrintTo(const TerminalStream& stream, std::ostream* out) {
+  *out << stream.name;
+}
+
+class TerminalKeyStream : public ::testing::TestWithParam<TerminalStream> {};
+
+TEST_P(TerminalKeyStream, EachPollTakes) {
+  TerminalKeys keys;
+  TerminalKeys::Clock::time_point now{std::chrono::seconds(1)};
+  std::vector<std::string> taken;
+  for (const TerminalStep& step : GetParam().steps) {
+    now += std::chrono::milliseconds(step.after);
+    if (step.poll) {
+      taken.push_back(keys.take(now).value_or(""));
+    } else {
+      keys.feed(step.bytes, now);
+    }
+  }
+  EXPECT_EQ(taken, GetParam().polls);
+}
+
+const std::string left_bytes = "\x1b[D", right_bytes = "\x1b[C";
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TerminalKeyStream,
+    ::testing::Values(
+        TerminalStream{"hold_left_then_escape",
+                       every(50, 40, left_bytes) + every(1, 40, "\x1b") + polls(3),
+                       {left, escape, ""}},
+        TerminalStream{"hold_left_across_polls",
+                       every(10, 40, left_bytes) + polls(1, 0) + every(10, 40, left_bytes) +
+                           polls(1, 0) + every(1, 40, "\x1b") + polls(3),
+                       {left, left, escape, "", ""}},
+        TerminalStream{"left_right_left_quickly",
+                       every(1, 0, left_bytes + right_bytes + left_bytes) + polls(4),
+                       {left, right, left, ""}},
+        TerminalStream{"the_same_arrow_after_a_poll_took_it",
+                       every(1, 0, left_bytes) + polls(1) + every(1, 0, left_bytes) + polls(2),
+                       {left, left, ""}},
+        TerminalStream{"twenty_escapes", every(20, 40, "\x1b") + polls(17),
+                       keys(std::vector<std::string>(16, escape), {""})},
+        TerminalStream{"full_of_arrows_then_enter",
+                       every(8, 10, left_bytes + right_bytes) + every(1, 10, "\r") + polls(17),
+                       keys(
+                           [] {
+                             std::vector<std::string> waiting;
+                             for (int i = 0; i < 8; ++i)
+                               waiting.insert(waiting.end(), {left, right});
+                             waiting.erase(waiting.begin());
+                             return waiting;
+                           }(),
+                           {enter, ""})},
+        TerminalStream{"mixed",
+                       every(1, 0, "ab") + every(20, 40, left_bytes) + every(1, 40, "\r") +
+                           every(30, 40, right_bytes) + every(1, 40, "\x1b") + polls(6),
+                       {"a", "b", left, enter, right, escape}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

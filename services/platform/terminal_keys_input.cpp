@@ -8,6 +8,27 @@
 
 namespace ringsweep {
 
+void TerminalKeys::feed(std::string_view bytes, Clock::time_point now) {
+  decoder_.feed(bytes, now);
+  queue_decoded(now);
+}
+
+std::optional<std::string> TerminalKeys::take(Clock::time_point now) {
+  queue_decoded(now);
+  return queue_.take();
+}
+
+void TerminalKeys::queue_decoded(Clock::time_point now) {
+  while (std::optional<std::string> key = decoder_.next(now)) {
+    const std::string* newest = queue_.newest();
+    if (newest && *newest == *key && key->size() == 2 && (*key)[0] == '\0') {
+      queue_.push_repeat(std::move(*key));
+    } else {
+      queue_.push(std::move(*key));
+    }
+  }
+}
+
 void TerminalKeyInput::read_available() {
   char bytes[256];
   // A bounded number of reads, so a flood of input can never hold the
@@ -17,25 +38,15 @@ void TerminalKeyInput::read_available() {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
     if (n <= 0) break;
-    decoder_.feed({bytes, static_cast<std::size_t>(n)}, KeyDecoder::Clock::now());
-  }
-  // Keys in order of arrival, a lone ESC among them once its wait is over. A
-  // terminal does not say which keys are repeats: an arrow just like the one
-  // that arrived last counts as the repeat of a held arrow.
-  const auto now = KeyDecoder::Clock::now();
-  while (std::optional<std::string> key = decoder_.next(now)) {
-    const std::string* newest = keys_.newest();
-    if (newest && *newest == *key && key->size() == 2 && (*key)[0] == '\0') {
-      keys_.push_repeat(std::move(*key));
-    } else {
-      keys_.push(std::move(*key));
-    }
+    keys_.feed({bytes, static_cast<std::size_t>(n)}, KeyDecoder::Clock::now());
   }
 }
 
 KeyPoll TerminalKeyInput::poll() {
   read_available();
-  if (std::optional<std::string> key = keys_.take()) return {KeyPoll::Kind::key, std::move(*key)};
+  if (std::optional<std::string> key = keys_.take(KeyDecoder::Clock::now())) {
+    return {KeyPoll::Kind::key, std::move(*key)};
+  }
   if (gone_) return {KeyPoll::Kind::end_of_input, {}};
   return {};
 }
