@@ -2,7 +2,7 @@
 
 #include "control/run_program.h"
 #include "services/platform/choose_platform.h"
-#include "services/run_end.h"
+#include "services/start_run.h"
 
 int main() {
   // A start-up line written into a closed pipe must not end the run.

@@ -10,7 +10,7 @@
 #include "control/animation_state.h"
 #include "control/run_program.h"
 #include "services/platform/terminal_picture.h"
-#include "services/run_end.h"
+#include "services/start_run.h"
 
 namespace ringsweep {
 namespace {

@@ -1,5 +1,6 @@
 #include "services/keyboard.h"
 
+#include "services/platform_holder.h"
 #include "services/run_end.h"
 
 namespace ringsweep {

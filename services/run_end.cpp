@@ -3,13 +3,12 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "services/display.h"
+#include "services/platform_holder.h"
 
 namespace ringsweep {
 
 namespace {
 
-Platform* current_platform = nullptr;
 struct sigaction break_key_at_start {};
 
 void restore_break_key() {
@@ -18,17 +17,11 @@ void restore_break_key() {
 
 }  // namespace
 
-void start_run(Platform& chosen) {
-  current_platform = &chosen;
-  reset_display();
+void turn_break_key_off() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &break_key_at_start);
-}
-
-Platform& platform() {
-  return *current_platform;
 }
 
 void end_run() {

@@ -5,7 +5,7 @@
 
 #include "control/run_program.h"
 #include "control/wide_arithmetic.h"
-#include "services/run_end.h"
+#include "services/start_run.h"
 
 namespace ringsweep::testing {
 

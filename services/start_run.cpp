@@ -1,0 +1,15 @@
+#include "services/start_run.h"
+
+#include "services/display.h"
+#include "services/platform_holder.h"
+#include "services/run_end.h"
+
+namespace ringsweep {
+
+void start_run(Platform& chosen) {
+  hold_platform(chosen);
+  reset_display();
+  turn_break_key_off();
+}
+
+}  // namespace ringsweep
