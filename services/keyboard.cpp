@@ -18,10 +18,6 @@ KeyString poll_key() {
   return {};
 }
 
-KeyString key_char(int code) {
-  return KeyString(1, static_cast<char>(code));
-}
-
 KeyString substring(const KeyString& text, int position, int count) {
   if (position < 1 || count < 1 || static_cast<std::size_t>(position) > text.size()) return {};
   return text.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(count));

@@ -19,6 +19,15 @@ TEST(KeyChar, GivesTheOneCharacterString) {
   EXPECT_EQ(key_char(255), "\xff");
 }
 
+// Every part that makes or compares these keys uses the names, so the bytes
+// are checked here against what the keys really send.
+TEST(KeyNames, AreTheBytesOfTheirKeys) {
+  EXPECT_EQ(enter_key, "\r");
+  EXPECT_EQ(escape_key, "\x1b");
+  EXPECT_EQ(left_arrow_key, std::string("\0K", 2));
+  EXPECT_EQ(right_arrow_key, std::string("\0M", 2));
+}
+
 struct Cut {
   std::string text;
   int position, count;

@@ -1,5 +1,7 @@
 #include "services/platform/terminal_keys.h"
 
+#include "services/keyboard.h"
+
 namespace ringsweep {
 
 namespace {
@@ -7,9 +9,6 @@ namespace {
 constexpr unsigned char esc = 0x1b;
 constexpr unsigned char break_key = 0x03;
 constexpr std::size_t longest_csi = 32;
-
-const std::string left_arrow{'\0', 'K'};
-const std::string right_arrow{'\0', 'M'};
 
 }  // namespace
 
@@ -20,7 +19,7 @@ void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
 std::optional<std::string> KeyDecoder::next(Clock::time_point now) {
   if (keys_.empty() && state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
     state_ = State::ground;
-    emit("\x1b");
+    emit(escape_key);
   }
   if (keys_.empty()) return std::nullopt;
   std::string key = std::move(keys_.front());
@@ -41,7 +40,7 @@ void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
     case State::escape:
       if (now - escape_at_ >= lone_escape_wait) {
         // The ESC stood alone long enough: it was the Escape key.
-        emit("\x1b");
+        emit(escape_key);
         state_ = State::ground;
         break;
       }
@@ -78,8 +77,8 @@ void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
       return;
 
     case State::ss3:
-      if (byte == 'D') emit(left_arrow);
-      if (byte == 'C') emit(right_arrow);
+      if (byte == 'D') emit(left_arrow_key);
+      if (byte == 'C') emit(right_arrow_key);
       state_ = State::ground;
       return;
 
@@ -111,7 +110,7 @@ void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
     state_ = State::escape;
     escape_at_ = now;
   } else if (byte == '\r' || byte == '\n') {
-    emit("\r");
+    emit(enter_key);
   } else if (byte == break_key) {
     // The break key is discarded, never a key.
   } else if (byte < 0x80) {
@@ -131,7 +130,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
   const bool modified = !csi_too_long_ && csi_.size() >= 3 && csi_.starts_with("1;") &&
                         csi_.find_first_not_of("0123456789", 2) == std::string::npos;
   if (!plain && !modified) return;
-  emit(final_byte == 'D' ? left_arrow : right_arrow);
+  emit(final_byte == 'D' ? left_arrow_key : right_arrow_key);
 }
 
 }  // namespace ringsweep
