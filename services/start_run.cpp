@@ -2,14 +2,12 @@
 
 #include "services/display.h"
 #include "services/platform_holder.h"
-#include "services/run_end.h"
 
 namespace ringsweep {
 
 void start_run(Platform& chosen) {
   hold_platform(chosen);
   reset_display();
-  turn_break_key_off();
 }
 
 }  // namespace ringsweep

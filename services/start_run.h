@@ -5,7 +5,7 @@
 namespace ringsweep {
 
 // Readies the services on `platform` before the program's logic starts: all
-// pages blank, text mode, and the break key turned off for the run.
+// pages blank and text mode.
 void start_run(Platform& platform);
 
 }  // namespace ringsweep

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include "services/run_end.h"
 #include "tests/scripted_run.h"
 
@@ -66,22 +64,6 @@ TEST(PollKey, TheEndOfInputEndsTheRunWithStatusZero) {
   } catch (const RunEnded& ended) {
     EXPECT_EQ(ended.status, 0);
     EXPECT_EQ(ended.message, "");
-  }
-}
-
-TEST(BreakKey, IsIgnoredForTheRunAndRestoredAtItsEnd) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
-  ASSERT_EQ(before.sa_handler, SIG_DFL);
-  {
-    ServicesOnScript services;
-    struct sigaction during {};
-    sigaction(SIGINT, nullptr, &during);
-    EXPECT_EQ(during.sa_handler, SIG_IGN);
-    EXPECT_THROW(end_run(), RunEnded);
-    struct sigaction after {};
-    sigaction(SIGINT, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, SIG_DFL);
   }
 }
 

@@ -19,7 +19,6 @@ using Clock = FramePacer::Clock;
 // Starts SDL's video on a real display only: never the console's frame
 // buffer, never an invisible dummy.
 bool start_video_on_a_desktop() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
                                                           {"x11", "DISPLAY"}};
