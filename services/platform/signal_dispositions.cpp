@@ -1,7 +1,10 @@
 #include "services/platform/signal_dispositions.h"
 
-#include <SDL2/SDL_hints.h>
 #include <signal.h>
+
+#if RINGSWEEP_WINDOW
+#include <SDL2/SDL_hints.h>
+#endif
 
 #include <iterator>
 
@@ -40,7 +43,9 @@ void set(int signal, void (*handler)(int), int flags) {
 void start() {
   set(SIGPIPE, SIG_IGN, 0);
   set(SIGINT, SIG_IGN, 0);
+#if RINGSWEEP_WINDOW
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#endif
 }
 
 void hand_to_terminal(const TerminalHandlers& handlers) {
