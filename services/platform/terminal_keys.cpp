@@ -33,79 +33,91 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
+  if (!continue_sequence(byte, now)) start_from_ground(byte, now);
+}
+
+// Hands the byte to the sequence or character under way. False when there is
+// none, or when the byte ended it without belonging to it: then the byte
+// counts on its own.
+bool KeyDecoder::continue_sequence(unsigned char byte, Clock::time_point now) {
   switch (state_) {
     case State::ground:
-      break;
-
+      return false;
     case State::escape:
-      if (now - escape_at_ >= lone_escape_wait) {
-        // The ESC stood alone long enough: it was the Escape key.
-        emit(escape_key);
-        state_ = State::ground;
-        break;
-      }
-      if (byte == '[') {
-        csi_.clear();
-        csi_too_long_ = false;
-        state_ = State::csi;
-      } else if (byte == 'O') {
-        state_ = State::ss3;
-      } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
-        state_ = State::control_string;
-      } else {
-        // ESC and one more byte: Alt and a key, or a short terminal sequence.
-        state_ = State::ground;
-      }
-      return;
-
+      return after_escape(byte, now);
     case State::csi:
-      if (byte >= 0x40 && byte <= 0x7e) {
-        finish_csi(byte);
-        state_ = State::ground;
-      } else if (byte >= 0x20 && byte <= 0x3f) {
-        if (csi_.size() < longest_csi) {
-          csi_.push_back(static_cast<char>(byte));
-        } else {
-          csi_too_long_ = true;
-        }
-      } else {
-        // Not part of a sequence: the sequence is dropped and the byte
-        // counts on its own.
-        state_ = State::ground;
-        break;
-      }
-      return;
-
+      return in_csi(byte);
     case State::ss3:
       if (byte == 'D') emit(left_arrow_key);
       if (byte == 'C') emit(right_arrow_key);
       state_ = State::ground;
-      return;
-
+      return true;
     case State::control_string:
       if (byte == 0x07) state_ = State::ground;
       if (byte == esc) state_ = State::string_escape;
-      return;
-
+      return true;
     case State::string_escape:
       state_ = byte == '\\' ? State::ground : State::control_string;
-      return;
-
+      return true;
     case State::utf8:
-      if ((byte & 0xc0) == 0x80) {
-        utf8_code_ = (utf8_code_ << 6) | (byte & 0x3f);
-        if (--utf8_left_ == 0) {
-          if (utf8_code_ >= 0x80 && utf8_code_ <= 0xff)
-            emit(std::string(1, static_cast<char>(utf8_code_)));
-          state_ = State::ground;
-        }
-        return;
-      }
-      state_ = State::ground;  // a broken character gives no key
-      break;
+      return in_utf8(byte);
   }
+  return false;
+}
 
-  // Ground: a byte that starts something new.
+bool KeyDecoder::after_escape(unsigned char byte, Clock::time_point now) {
+  state_ = State::ground;
+  if (now - escape_at_ >= lone_escape_wait) {
+    // The ESC stood alone long enough: it was the Escape key.
+    emit(escape_key);
+    return false;
+  }
+  if (byte == '[') {
+    csi_.clear();
+    csi_too_long_ = false;
+    state_ = State::csi;
+  } else if (byte == 'O') {
+    state_ = State::ss3;
+  } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
+    state_ = State::control_string;
+  }
+  // Otherwise ESC and one more byte: Alt and a key, or a short terminal
+  // sequence, and no key either way.
+  return true;
+}
+
+bool KeyDecoder::in_csi(unsigned char byte) {
+  if (byte >= 0x40 && byte <= 0x7e) {
+    finish_csi(byte);
+    state_ = State::ground;
+  } else if (byte >= 0x20 && byte <= 0x3f) {
+    if (csi_.size() < longest_csi) {
+      csi_.push_back(static_cast<char>(byte));
+    } else {
+      csi_too_long_ = true;
+    }
+  } else {
+    // Not part of a sequence: the sequence is dropped.
+    state_ = State::ground;
+    return false;
+  }
+  return true;
+}
+
+bool KeyDecoder::in_utf8(unsigned char byte) {
+  state_ = State::ground;
+  if ((byte & 0xc0) != 0x80) return false;  // a broken character gives no key
+  utf8_code_ = (utf8_code_ << 6) | (byte & 0x3f);
+  if (--utf8_left_ > 0) {
+    state_ = State::utf8;
+  } else if (utf8_code_ >= 0x80 && utf8_code_ <= 0xff) {
+    emit(std::string(1, static_cast<char>(utf8_code_)));
+  }
+  return true;
+}
+
+// A byte that starts something new.
+void KeyDecoder::start_from_ground(unsigned char byte, Clock::time_point now) {
   if (byte == esc) {
     state_ = State::escape;
     escape_at_ = now;
