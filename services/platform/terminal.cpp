@@ -62,7 +62,7 @@ void TerminalPlatform::relayout() {
   winsize size{};
   if (ioctl(output_.fd(), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = {24, 80, 0, 0};
   layout_ = TerminalLayout::fit(size.ws_col, size.ws_row);
-  on_screen_.assign(static_cast<std::size_t>(layout_.columns * layout_.rows), Cell{});
+  on_screen_ = CellGrid(layout_.columns, layout_.rows);
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.
   output_.send(encode_clear(layout_, depth_));
