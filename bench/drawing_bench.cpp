@@ -8,6 +8,7 @@
 #include "control/frame_step.h"
 #include "control/run_program.h"
 #include "services/display.h"
+#include "services/display_probe.h"
 #include "services/start_run.h"
 
 namespace ringsweep {

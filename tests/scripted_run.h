@@ -10,6 +10,7 @@
 
 #include "control/animation_state.h"
 #include "services/display.h"
+#include "services/display_probe.h"
 #include "services/keyboard.h"
 #include "services/platform.h"
 
