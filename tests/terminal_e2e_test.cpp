@@ -51,8 +51,7 @@ bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLa
     for (int column = 0; column < layout.columns; ++column) {
       const bool inside = row >= layout.top && row < layout.top + layout.height &&
                           column >= layout.left && column < layout.left + layout.width;
-      const Cell want =
-          inside ? expected[layout.at(row - layout.top, column - layout.left)] : Cell{};
+      const Cell want = inside ? expected.at(column - layout.left, row - layout.top) : Cell{};
       const auto& line = pane[static_cast<std::size_t>(row)];
       const PaneCell got = column < static_cast<int>(line.size())
                                ? line[static_cast<std::size_t>(column)]

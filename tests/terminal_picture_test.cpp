@@ -37,17 +37,13 @@ Page page_with(std::initializer_list<std::tuple<int, int, int>> pixels) {
   return page;
 }
 
-const Cell& cell_at(const CellGrid& cells, const TerminalLayout& layout, int column, int row) {
-  return cells[layout.at(row, column)];
-}
-
 TEST(RenderCells, AtFullSizeEveryPixelHasItsOwnDot) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);  // 320 x 240 dots
   // Pixels (0,0) and (1,0) share cell (0,0); (3,1) is in cell (1,0).
   const CellGrid cells = render_cells(page_with({{0, 0, 12}, {1, 0, 9}, {3, 1, 9}}), layout);
-  EXPECT_EQ(cell_at(cells, layout, 0, 0).dots, 0x01 | 0x08);
-  EXPECT_EQ(cell_at(cells, layout, 1, 0).dots, 0x10);
-  EXPECT_EQ(cell_at(cells, layout, 1, 0).colour, 9);
+  EXPECT_EQ(cells.at(0, 0).dots, 0x01 | 0x08);
+  EXPECT_EQ(cells.at(1, 0).dots, 0x10);
+  EXPECT_EQ(cells.at(1, 0).colour, 9);
   EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.dots; }), 2);
 }
 
@@ -65,7 +61,7 @@ TEST_P(OnePixel, LightsItsOwnDotsInItsOwnCell) {
   const PixelDots& p = GetParam();
   const TerminalLayout layout = TerminalLayout::fit(160, 60);
   const CellGrid cells = render_cells(page_with({{p.x, p.y, 12}}), layout);
-  EXPECT_EQ(cell_at(cells, layout, p.column, p.row), (Cell{p.dots, 12}));
+  EXPECT_EQ(cells.at(p.column, p.row), (Cell{p.dots, 12}));
   EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.dots; }), 1);
 }
 
@@ -98,8 +94,8 @@ TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);
   const CellGrid cells =
       render_cells(page_with({{0, 0, 12}, {1, 0, 9}, {0, 1, 9}, {4, 0, 12}}), layout);
-  EXPECT_EQ(cell_at(cells, layout, 0, 0).colour, 9);
-  EXPECT_EQ(cell_at(cells, layout, 2, 0).colour, 12);
+  EXPECT_EQ(cells.at(0, 0).colour, 9);
+  EXPECT_EQ(cells.at(2, 0).colour, 12);
 }
 
 // More cells than an int counts, as a terminal may claim: only the
@@ -107,22 +103,21 @@ TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
 TEST(RenderCells, AHugeTerminalLaysOutOnlyThePicture) {
   const TerminalLayout layout = TerminalLayout::fit(65535, 65535);
   const CellGrid cells = render_cells(page_with({{0, 0, 12}, {319, 199, 9}}), layout);
-  ASSERT_EQ(cells.size(), layout.cells());
-  EXPECT_EQ(cells.front(), (Cell{0xff, 12})) << "8 x 8 dots for a pixel: all of a cell's";
-  EXPECT_EQ(cells.back(), (Cell{0xff, 9}));
-  const std::string bytes =
-      encode_changes(CellGrid(layout.cells()), cells, layout, ColourDepth::direct);
+  ASSERT_EQ(cells.size(), std::size_t{1280} * 480);
+  EXPECT_EQ(cells.at(0, 0), (Cell{0xff, 12})) << "8 x 8 dots for a pixel: all of a cell's";
+  EXPECT_EQ(cells.at(1279, 479), (Cell{0xff, 9}));
+  const std::string bytes = encode_changes(CellGrid(layout), cells, layout, ColourDepth::direct);
   EXPECT_NE(bytes.find("\x1b[32528;32128H"), std::string::npos);
   EXPECT_NE(bytes.find("\x1b[33007;"), std::string::npos) << "the picture's last row";
 }
 
 TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  const CellGrid blank(layout.cells());
+  const CellGrid blank(layout);
   CellGrid after = blank;
-  after[layout.at(5, 10 - layout.left)] = {0x01, 12};
-  after[layout.at(5, 11 - layout.left)] = {0x02, 12};
-  after[layout.at(9, 70 - layout.left)] = {0x40, 9};
+  after.at(10 - layout.left, 5) = {0x01, 12};
+  after.at(11 - layout.left, 5) = {0x02, 12};
+  after.at(70 - layout.left, 9) = {0x40, 9};
   const std::string bytes = encode_changes(blank, after, layout, ColourDepth::direct);
   EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
   EXPECT_TRUE(bytes.ends_with("\x1b[?2026l"));
@@ -135,11 +130,11 @@ TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
 
 TEST(EncodeChanges, ANearbyChangeRewritesTheGapInsteadOfMoving) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  CellGrid before(layout.cells());
-  before[layout.at(3, 21 - layout.left)] = {0x01, 9};
+  CellGrid before(layout);
+  before.at(21 - layout.left, 3) = {0x01, 9};
   CellGrid after = before;
-  after[layout.at(3, 20 - layout.left)] = {0x01, 9};
-  after[layout.at(3, 22 - layout.left)] = {0x01, 9};
+  after.at(20 - layout.left, 3) = {0x01, 9};
+  after.at(22 - layout.left, 3) = {0x01, 9};
   const std::string bytes = encode_changes(before, after, layout, ColourDepth::palette256);
   EXPECT_NE(bytes.find("\x1b[4;21H\x1b[38;5;63m\xe2\xa0\x81\xe2\xa0\x81\xe2\xa0\x81"),
             std::string::npos);

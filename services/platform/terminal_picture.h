@@ -21,16 +21,6 @@ struct TerminalLayout {
 
   static TerminalLayout fit(int columns, int rows);
   friend bool operator==(const TerminalLayout&, const TerminalLayout&) = default;
-
-  // The picture's cells, and where the one at `row`, `column` of the picture
-  // is among them.
-  std::size_t cells() const {
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  }
-  std::size_t at(int row, int column) const {
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-           static_cast<std::size_t>(column);
-  }
 };
 
 // One terminal cell: a braille pattern (0 for a blank cell) and its colour.
@@ -40,8 +30,36 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The cells of the picture, row by row; the rest of the terminal stays blank.
-using CellGrid = std::vector<Cell>;
+// The cells of the picture (the rest of the terminal stays blank), addressed
+// by column and row from the picture's top left. Counted in size_t: a
+// terminal may claim more cells than an int holds.
+class CellGrid {
+ public:
+  CellGrid() = default;
+  CellGrid(int columns, int rows, Cell fill = {})
+      : columns_(columns),
+        cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), fill) {}
+  // The grid for the picture of `layout`.
+  explicit CellGrid(const TerminalLayout& layout, Cell fill = {})
+      : CellGrid(layout.width, layout.height, fill) {}
+
+  Cell& at(int column, int row) { return cells_[index(column, row)]; }
+  const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
+
+  std::size_t size() const { return cells_.size(); }
+  std::vector<Cell>::const_iterator begin() const { return cells_.begin(); }
+  std::vector<Cell>::const_iterator end() const { return cells_.end(); }
+  friend bool operator==(const CellGrid&, const CellGrid&) = default;
+
+ private:
+  std::size_t index(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column);
+  }
+
+  int columns_ = 0;
+  std::vector<Cell> cells_;
+};
 
 // The page in cells: a dot is lit when any pixel it covers is lit, so a
 // smaller picture loses no point; a cell takes the most frequent colour of

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "services/platform/signal_dispositions.h"
+
 namespace ringsweep::terminal_session {
 
 namespace {
@@ -100,48 +102,13 @@ void on_fatal(int signal) {
 
 void on_stop(int) {
   restore_now();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigaction(SIGTSTP, &stop, nullptr);
-  ::raise(SIGTSTP);  // stops here until continued
-  struct sigaction again {};
-  again.sa_handler = on_stop;
-  again.sa_flags = SA_NODEFER | SA_RESTART;
-  sigaction(SIGTSTP, &again, nullptr);
+  signal_dispositions::stop_now();
   resume_now();
   wake();
 }
 
 void on_wake(int) {
   wake();
-}
-
-void install(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-}
-
-// A signal the program was started with ignored (a hang-up under nohup)
-// stays ignored.
-bool ignored(int signal) {
-  struct sigaction current {};
-  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
-// The signals whose default action ends the process; SIGKILL cannot be
-// caught and SIGINT is the break key's, which the run turns off.
-void install_ending_handlers() {
-  for (int signal :
-       {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
-        SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGSTKFLT}) {
-    if (!ignored(signal)) install(signal, on_fatal, SA_RESETHAND | SA_NODEFER);
-  }
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    if (!ignored(signal)) install(signal, on_fatal, SA_RESETHAND | SA_NODEFER);
-  }
 }
 
 // Holds every signal off while the terminal's state and the flags that
@@ -171,10 +138,7 @@ void start(int keys, int picture) {
   stdout_flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
 
-  install_ending_handlers();
-  if (!ignored(SIGTSTP)) install(SIGTSTP, on_stop, SA_NODEFER | SA_RESTART);
-  install(SIGWINCH, on_wake, SA_RESTART);
-  install(SIGCONT, on_wake, SA_RESTART);
+  signal_dispositions::hand_to_terminal({on_fatal, on_stop, on_wake});
 
   if (keys_fd >= 0 && tcgetattr(keys_fd, &keys_at_start) == 0) {
     keys_raw = keys_at_start;

@@ -1,0 +1,91 @@
+#include "services/platform/signal_dispositions.h"
+
+#include <signal.h>
+
+#if RINGSWEEP_WINDOW
+#include <SDL2/SDL_hints.h>
+#endif
+
+namespace ringsweep::signal_dispositions {
+
+namespace {
+
+// The signals whose default action ends the process, besides SIGKILL, which
+// cannot be caught, and SIGINT, the break key's; the real-time ones follow.
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,  SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+
+// What each signal the program touches had before it touched it.
+struct Saved {
+  bool changed = false;
+  struct sigaction before {};
+};
+Saved saved[NSIG];
+
+void (*stop_handler)(int) = nullptr;
+
+void set(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  Saved& entry = saved[signal];
+  sigaction(signal, &action, entry.changed ? nullptr : &entry.before);
+  entry.changed = true;
+}
+
+// A signal the program was started with ignored stays ignored: under nohup
+// a hang-up must not end the run.
+bool ignored_at_start(int signal) {
+  if (saved[signal].changed) return saved[signal].before.sa_handler == SIG_IGN;
+  struct sigaction now {};
+  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+void set_fatal(int signal, void (*handler)(int)) {
+  // The fatal handler is reset on entry, so that raising the signal again
+  // from it ends the process the way the signal would have.
+  if (!ignored_at_start(signal)) set(signal, handler, SA_RESETHAND | SA_NODEFER);
+}
+
+}  // namespace
+
+void start() {
+  set(SIGPIPE, SIG_IGN, 0);
+  set(SIGINT, SIG_IGN, 0);
+#if RINGSWEEP_WINDOW
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#endif
+}
+
+void hand_to_terminal(const TerminalHandlers& handlers) {
+  for (int signal : fatal_signals) set_fatal(signal, handlers.fatal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) set_fatal(signal, handlers.fatal);
+  stop_handler = handlers.stop;
+  if (!ignored_at_start(SIGTSTP)) set(SIGTSTP, handlers.stop, SA_NODEFER | SA_RESTART);
+  set(SIGWINCH, handlers.wake, SA_RESTART);
+  set(SIGCONT, handlers.wake, SA_RESTART);
+}
+
+void stop_now() {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, nullptr);
+  ::raise(SIGTSTP);  // stops here until continued
+  struct sigaction again {};
+  again.sa_handler = stop_handler;
+  again.sa_flags = SA_NODEFER | SA_RESTART;
+  sigaction(SIGTSTP, &again, nullptr);
+}
+
+void restore() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    Saved& entry = saved[signal];
+    if (!entry.changed) continue;
+    sigaction(signal, &entry.before, nullptr);
+    entry.changed = false;
+  }
+}
+
+}  // namespace ringsweep::signal_dispositions
