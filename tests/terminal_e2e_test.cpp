@@ -98,11 +98,15 @@ class Terminal : public ::testing::Test {
     std::system(("rm -rf " + folder_).c_str());
   }
 
-  // Starts the program as a user would type it, noting the terminal's
-  // settings before and after, and its exit status.
+  // Starts the program from a script typed at the prompt, noting the
+  // terminal's settings before and after, and its exit status. The script's
+  // shell is not interactive, so the settings after are the program's own: an
+  // interactive shell puts back the modes of a job a signal ended.
   void start(const std::string& input = "") {
-    pane_.type_line("ulimit -c 0; stty -g > " + folder_ + "/before; " + input + RINGSWEEP_BINARY +
-                    "; echo $? > " + folder_ + "/status; stty -g > " + folder_ + "/after");
+    std::ofstream(folder_ + "/run")
+        << "ulimit -c 0; stty -g > " << folder_ << "/before; " << input << RINGSWEEP_BINARY
+        << "; echo $? > " << folder_ << "/status; stty -g > " << folder_ << "/after\n";
+    pane_.type_line("bash " + folder_ + "/run");
     ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s))
         << "the picture did not open:\n"
         << pane_.text();

@@ -47,7 +47,14 @@ char32_t next_character(const std::string& text, std::size_t& at) {
 
 }  // namespace
 
-TmuxPane::TmuxPane(int columns, int rows) : socket_("ringsweep-test-" + std::to_string(getpid())) {
+// A server of each pane's own: one that a pane before it in the same process
+// has just been told to end may still be there.
+static std::string new_socket_name() {
+  static int panes = 0;
+  return "ringsweep-test-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
+}
+
+TmuxPane::TmuxPane(int columns, int rows) : socket_(new_socket_name()) {
   tmux("-f /dev/null new-session -d -s test -x " + std::to_string(columns) + " -y " +
        std::to_string(rows) +
        " 'env -u DISPLAY -u WAYLAND_DISPLAY PS1=\"$ \" bash --norc --noprofile'");
@@ -162,8 +169,14 @@ std::vector<std::vector<PaneCell>> TmuxPane::cells() {
 }
 
 pid_t TmuxPane::child_named(const std::string& name) {
+  // The pane's shell leads a session of its own, in which every process was
+  // started from the pane.
   const std::string shell = format("#{pane_pid}");
-  const std::string found = run("pgrep -P " + shell + " -x " + name);
+  if (shell.empty() || shell.find_first_not_of("0123456789") != std::string::npos ||
+      std::stol(shell) <= 0) {
+    return -1;
+  }
+  const std::string found = run("pgrep -s " + shell + " -x " + name);
   return found.empty() ? -1 : static_cast<pid_t>(std::stol(found));
 }
 

@@ -55,7 +55,7 @@ class TmuxPane {
     return ready();
   }
 
-  // The process `name` that the pane's shell started, or -1.
+  // The process `name` started from the pane, or -1.
   pid_t child_named(const std::string& name);
 
  private:
