@@ -33,9 +33,12 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
-    // A session of its own without a controlling terminal: a hang-up of this
-    // terminal reaches the program only as the end of its reads.
-    setsid();
+    // A process group of its own in the test's session, with the test (its
+    // parent) outside it, so that a stop signal does stop it: the kernel
+    // drops stop signals to a group that no one outside it could continue.
+    // This terminal is not its controlling terminal, so a hang-up reaches the
+    // program only as the end of its reads.
+    setpgid(0, 0);
     dup2(far_end_, STDIN_FILENO);
     dup2(far_end_, STDOUT_FILENO);
     dup2(errors[1], STDERR_FILENO);
@@ -44,6 +47,14 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
     ::signal(SIGHUP, options.hangup_ignored ? SIG_IGN : SIG_DFL);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    if (!options.stop_at.empty()) {
+      setenv("LD_PRELOAD", STOP_SHIM, 1);
+      setenv("STOP_SHIM_AT", options.stop_at.c_str(), 1);
+      // A sanitized program lets a library come before its runtime.
+      const char* asan = getenv("ASAN_OPTIONS");
+      const std::string options_now = asan ? std::string(asan) + ":" : "";
+      setenv("ASAN_OPTIONS", (options_now + "verify_asan_link_order=0").c_str(), 1);
+    }
     execl(RINGSWEEP_BINARY, RINGSWEEP_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -140,6 +151,13 @@ bool PtyProgram::ended() {
   siginfo_t info{};
   return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid == pid_;
+}
+
+bool PtyProgram::stopped() {
+  if (reaped_) return false;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid_ && info.si_code == CLD_STOPPED;
 }
 
 std::optional<int> PtyProgram::wait_for_exit(std::chrono::milliseconds limit) {

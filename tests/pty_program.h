@@ -26,6 +26,9 @@ class PtyProgram {
     // read once a second.
     int read_rate = -1;
     bool hangup_ignored = false;  // the program inherits an ignored SIGHUP, as under nohup
+    // With the stop shim preloaded, where it stops the program once: "raw" or
+    // "restore" (see stop_shim.cpp); empty for no shim.
+    std::string stop_at = "";
   };
 
   explicit PtyProgram(Options options);
@@ -47,8 +50,9 @@ class PtyProgram {
   std::size_t output_count(std::string_view text);
   void set_read_rate(int bytes_per_second) { read_rate_ = bytes_per_second; }
 
-  // Whether the program has ended, without reaping it.
+  // Whether the program has ended, or is stopped, without reaping it.
   bool ended();
+  bool stopped();
   // The wait status once the program has ended, or nothing after `limit`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
 

@@ -226,6 +226,32 @@ TEST(StopAndContinue, NeverLeaveTheTerminalChanged) {
   }
 }
 
+// A stop right after the terminal's settings change: at the start, just as
+// raw mode is on, and at the way out, just as the settings are put back. The
+// program must be stopped with the terminal as it was, and end with it so.
+class StopRightAfter : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StopRightAfter, TheSettingsChangeLeavesTheTerminalPutBack) {
+  PtyProgram program({.stop_at = GetParam()});
+  bool stopped = false;
+  for (int look = 0; look < 300 && !stopped && !program.ended(); ++look) {
+    if (look % 10 == 5) program.type("\r");  // to the replay, then to the end of the run
+    std::this_thread::sleep_for(10ms);
+    stopped = program.stopped();
+  }
+  ASSERT_TRUE(stopped) << "the program did not stop";
+  EXPECT_TRUE(same_settings(program.settings_now(), program.settings_at_start()))
+      << "stopped in raw mode";
+  ASSERT_TRUE(program.signal(SIGCONT));
+  const std::optional<int> status = press_until_the_end(program, "\r");
+  ASSERT_TRUE(status.has_value()) << "the run did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  expect_put_back(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, StopRightAfter, ::testing::Values("raw", "restore"),
+                         [](const auto& test) { return test.param; });
+
 // Holding Left for two seconds (a repeat every 40 ms) and then pressing
 // Escape: the held key's repeats do not pile up ahead of the Escape, which
 // ends the run within two passes of the replay.
