@@ -130,9 +130,13 @@ class WindowRun : public ::testing::Test {
 
   // Types keys; with `burst`, all at once, so that they wait in the queue
   // together and the replay's two polls take them in turn.
+  // Presses keys one after another; a burst comes faster than any pass of
+  // the replay. Even a burst leaves a few milliseconds between a release and
+  // the next press: closer than that, the window takes the press for the
+  // held key's automatic repeat.
   void keys(const std::string& names, bool burst = false) {
     ASSERT_TRUE(xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_) +
-                                                    " key --delay " + (burst ? "0 " : "30 ") +
+                                                    " key --delay " + (burst ? "8 " : "30 ") +
                                                     names));
   }
 
