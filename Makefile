@@ -2,13 +2,15 @@
 # make test   build it and run every test
 # make bench  build and run the benchmarks
 # make fuzz   fuzz the terminal key decoder
+# make whole-run-record  write tests/fixtures/whole_run.txt anew (x87 only,
+#             and only with a deliberate change of what the program draws)
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench fuzz build deps test-deps clean format
+.PHONY: run test bench fuzz build deps test-deps clean format whole-run-record
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -31,6 +33,11 @@ fuzz: test-deps
 	cmake --build build-fuzz -j $(JOBS) --target key_decoder_fuzz
 	mkdir -p build-fuzz/corpus
 	./build-fuzz/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus tests/fuzz/seeds
+
+whole-run-record: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target record_whole_run
+	./$(BUILD_DIR)/tests/record_whole_run tests/fixtures/whole_run.txt
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
