@@ -2,6 +2,8 @@
 # make test   build it and run every test
 # make bench  build and run the benchmarks
 # make fuzz   fuzz the terminal key decoder
+# make test-arm64  cross-build for 64-bit ARM into build-arm64/ and run the
+#             tests there under qemu-aarch64
 # make whole-run-record  write tests/fixtures/whole_run.txt anew (x87 only,
 #             and only with a deliberate change of what the program draws)
 
@@ -10,7 +12,8 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench fuzz build deps test-deps clean format whole-run-record
+.PHONY: run test test-arm64 bench fuzz build deps test-deps arm64-deps clean format \
+	whole-run-record
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -19,6 +22,16 @@ test: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The aarch64 build has no window back-end (no SDL2 for it here) and builds
+# GoogleTest from Debian's sources; CTest runs everything under qemu-aarch64.
+ARM64_DIR ?= build-arm64
+test-arm64: arm64-deps
+	cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DRINGSWEEP_WINDOW=OFF \
+	  -DRINGSWEEP_GTEST_SOURCE=/usr/src/googletest $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) -j $(JOBS)
+	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS)
 
 bench: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRINGSWEEP_BENCHMARKS=ON $(CMAKE_FLAGS)
@@ -48,6 +61,9 @@ deps:
 
 test-deps:
 	./scripts/install-deps test
+
+arm64-deps:
+	./scripts/install-deps arm64
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

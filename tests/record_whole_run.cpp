@@ -27,7 +27,7 @@ constexpr const char* comments =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #if !defined(__x86_64__) && !defined(__i386__)
   std::fputs("the record is written from an x87 build only\n", stderr);
   return 1;
