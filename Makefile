@@ -4,6 +4,7 @@
 # make fuzz   fuzz the terminal key decoder
 # make test-arm64  cross-build for 64-bit ARM into build-arm64/ and run the
 #             tests there under qemu-aarch64
+# make bench-arm64  the aarch64 program's drawing phase under qemu-aarch64
 # make whole-run-record  write tests/fixtures/whole_run.txt anew (x87 only,
 #             and only with a deliberate change of what the program draws)
 
@@ -12,7 +13,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-arm64 bench fuzz build deps test-deps arm64-deps clean format \
+.PHONY: run test test-arm64 bench bench-arm64 fuzz build deps test-deps arm64-deps clean format \
 	whole-run-record
 
 run: build
@@ -26,12 +27,18 @@ test: test-deps
 # The aarch64 build has no window back-end (no SDL2 for it here) and builds
 # GoogleTest from Debian's sources; CTest runs everything under qemu-aarch64.
 ARM64_DIR ?= build-arm64
+ARM64_CMAKE = cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DRINGSWEEP_WINDOW=OFF -DRINGSWEEP_GTEST_SOURCE=/usr/src/googletest
 test-arm64: arm64-deps
-	cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DRINGSWEEP_WINDOW=OFF \
-	  -DRINGSWEEP_GTEST_SOURCE=/usr/src/googletest $(CMAKE_FLAGS)
+	$(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(ARM64_DIR) -j $(JOBS)
 	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS)
+
+# Emulated: the figure says how the program fares under qemu, not on an ARM CPU.
+bench-arm64: arm64-deps
+	$(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) -j $(JOBS) --target ringsweep
+	./bench/drawing_phase_time.sh $(ARM64_DIR)/ringsweep qemu-aarch64 -L /usr/aarch64-linux-gnu
 
 bench: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRINGSWEEP_BENCHMARKS=ON $(CMAKE_FLAGS)
