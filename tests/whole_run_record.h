@@ -7,8 +7,9 @@
 //
 // The text, line by line:
 //   whole-run-record 1
-//   show N FIELD=BITS ...     the state when page N is shown, fields that
-//                             changed since the previous show (all zero first)
+//   show N FIELD=BITS ...     the state as the Nth page is shown: the fields
+//                             that changed since the show before (all zero
+//                             before the first)
 //   frame K points M          the M points plotted before the next show, as
 //   XXXXXXXX YYYYYYYY ...     x and y bit pairs, up to four pairs a line
 //   final FIELD=BITS ...      the state at the end of the run, changes only
