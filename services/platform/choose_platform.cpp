@@ -1,6 +1,7 @@
 #include "services/platform/choose_platform.h"
 
 #include "services/platform/headless.h"
+#include "services/platform/signal_dispositions.h"
 #include "services/platform/terminal.h"
 #if RINGSWEEP_WINDOW
 #include "services/platform/window.h"
@@ -9,6 +10,7 @@
 namespace ringsweep {
 
 std::unique_ptr<Platform> choose_platform() {
+  signal_dispositions::start();
 #if RINGSWEEP_WINDOW
   if (std::unique_ptr<Platform> window = WindowPlatform::try_create()) return window;
 #endif
