@@ -25,11 +25,16 @@ Saved saved[NSIG];
 
 void (*stop_handler)(int) = nullptr;
 
-void set(int signal, void (*handler)(int), int flags) {
+// `blocking` holds every other signal off while the handler runs.
+void set(int signal, void (*handler)(int), int flags, bool blocking = false) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
+  if (blocking) {
+    sigfillset(&action.sa_mask);
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
   Saved& entry = saved[signal];
   sigaction(signal, &action, entry.changed ? nullptr : &entry.before);
   entry.changed = true;
@@ -63,7 +68,10 @@ void hand_to_terminal(const TerminalHandlers& handlers) {
   for (int signal : fatal_signals) set_fatal(signal, handlers.fatal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) set_fatal(signal, handlers.fatal);
   stop_handler = handlers.stop;
-  if (!ignored_at_start(SIGTSTP)) set(SIGTSTP, handlers.stop, SA_NODEFER | SA_RESTART);
+  // No signal, a second stop included, comes into the stop handler between
+  // its putting the terminal back and its stop: that one's continue would
+  // take raw mode again, and this stop would then keep it.
+  if (!ignored_at_start(SIGTSTP)) set(SIGTSTP, handlers.stop, SA_RESTART, true);
   set(SIGWINCH, handlers.wake, SA_RESTART);
   set(SIGCONT, handlers.wake, SA_RESTART);
 }
@@ -72,10 +80,18 @@ void stop_now() {
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &stop, nullptr);
-  ::raise(SIGTSTP);  // stops here until continued
+  // SIGTSTP is held off in the handler: raised, it waits, and let through
+  // alone it stops the process here until continued.
+  ::raise(SIGTSTP);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
   struct sigaction again {};
   again.sa_handler = stop_handler;
-  again.sa_flags = SA_NODEFER | SA_RESTART;
+  again.sa_flags = SA_RESTART;
+  sigfillset(&again.sa_mask);
   sigaction(SIGTSTP, &again, nullptr);
 }
 

@@ -21,7 +21,8 @@
 // SIGRTMIN..SIGRTMAX
 // SIGTSTP           with a terminal: put it back, stop,   the shell has a usable terminal
 //                   and once continued take raw mode      while the program is stopped; `fg`
-//                   and the screen again and redraw       brings the picture back
+//                   and the screen again and redraw;      brings the picture back
+//                   other signals wait till it is done
 // SIGWINCH SIGCONT  with a terminal: wake the wait        a resized or continued terminal
 //                                                         needs the picture drawn anew
 // SDL's handlers    never installed                       SDL would turn SIGINT and SIGTERM
