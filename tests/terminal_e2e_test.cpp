@@ -171,10 +171,16 @@ TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
       pane_.wait_for([&] { return page_in_pane(pane_, 200, 62).has_value(); }, 3 * drawing_time))
       << "the replay did not start:\n"
       << pane_.text();
+  // A page's bytes can reach tmux in more than one read, and a look between
+  // two reads sees half the old page and half the new: a computed page must
+  // come on view soon after.
   std::set<int> seen;
   for (int look = 0; look < 6; ++look) {
-    const std::optional<int> page = page_in_pane(pane_, 200, 62);
-    ASSERT_TRUE(page.has_value()) << "look " << look << ":\n" << pane_.text();
+    std::optional<int> page;
+    ASSERT_TRUE(
+        pane_.wait_for([&] { return (page = page_in_pane(pane_, 200, 62)).has_value(); }, 1s))
+        << "look " << look << ":\n"
+        << pane_.text();
     seen.insert(*page);
     std::this_thread::sleep_for(70ms);
   }
