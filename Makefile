@@ -2,13 +2,16 @@
 # make test   build it and run every test
 # make bench  build and run the benchmarks
 # make fuzz   fuzz the terminal key decoder
+# make deb    build the Debian package into $(BUILD_DIR)
+# make test-package  build the package and test it in a fresh Debian root
+# make icons  draw the icons in data/icons again
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench fuzz build deps test-deps clean format
+.PHONY: run test bench fuzz build deps test-deps clean format deb test-package package-deps icons
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -16,7 +19,7 @@ run: build
 test: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
 
 bench: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRINGSWEEP_BENCHMARKS=ON $(CMAKE_FLAGS)
@@ -36,14 +39,42 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep
 
+# The package is built in a tree of its own, configured for /usr with
+# Debian's hardening flags, and lands in $(BUILD_DIR) as
+# ringsweep_<version>_<arch>.deb.
+DEB_BUILD_DIR ?= build-deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: package-deps
+	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
+	mkdir -p $(BUILD_DIR)
+	cd $(DEB_BUILD_DIR) && cpack -G DEB -B $(abspath $(BUILD_DIR))
+
+# Installs the package in a fresh Debian 12 root (needs root and the Debian
+# mirror), with lintian's verdict on it; the root is cached in $(BUILD_DIR).
+test-package: deb test-deps
+	./scripts/install-deps package-test
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L package
+
+icons: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target make_icons
+	./$(BUILD_DIR)/make_icons data/icons
+
 deps:
 	./scripts/install-deps
 
 test-deps:
 	./scripts/install-deps test
 
+package-deps:
+	./scripts/install-deps package
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(DEB_BUILD_DIR)
