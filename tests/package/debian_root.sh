@@ -4,8 +4,8 @@
 # a fresh machine has, plus man-db so that manual pages can be read) and keeps
 # it as a tar archive under the build tree; every test then unpacks its own
 # copy, runs commands in it with chroot, and takes it down again, mounts
-# first, on every way out. Downloaded packages are kept beside the archive for
-# the next run.
+# first, on every way out. The packages a test downloads are kept beside the
+# archive for that test's next run (each test has its own: apt locks them).
 
 set -euo pipefail
 trap 'echo "FAIL: line $LINENO of $0: $BASH_COMMAND" >&2' ERR
@@ -13,7 +13,6 @@ trap 'echo "FAIL: line $LINENO of $0: $BASH_COMMAND" >&2' ERR
 # The directory all of it lives in: $PACKAGE_TEST_DIR, set by CTest.
 : "${PACKAGE_TEST_DIR:?PACKAGE_TEST_DIR names the directory for the Debian roots}"
 root_archive="$PACKAGE_TEST_DIR/bookworm-minbase.tar"
-apt_archives="$PACKAGE_TEST_DIR/apt-archives"
 root=""
 root_mounts=()
 
@@ -69,6 +68,7 @@ fresh_root() {
     fail "$root still has file systems mounted from an earlier run: unmount them first"
   fi
   rm -rf --one-file-system "$root"
+  local apt_archives="$PACKAGE_TEST_DIR/apt-archives/$1"
   mkdir -p "$root" "$apt_archives/partial"
   trap take_root_down EXIT
   trap 'exit 129' HUP
