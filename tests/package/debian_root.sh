@@ -12,6 +12,7 @@ trap 'echo "FAIL: line $LINENO of $0: $BASH_COMMAND" >&2' ERR
 
 # The directory all of it lives in: $PACKAGE_TEST_DIR, set by CTest.
 : "${PACKAGE_TEST_DIR:?PACKAGE_TEST_DIR names the directory for the Debian roots}"
+mkdir -p "$PACKAGE_TEST_DIR"
 root_archive="$PACKAGE_TEST_DIR/bookworm-minbase.tar"
 root=""
 root_mounts=()
