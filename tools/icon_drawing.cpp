@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "control/animation_state.h"
 #include "control/run_program.h"
 #include "services/display.h"
 #include "services/palette.h"
@@ -17,8 +18,8 @@ namespace ringsweep::icons {
 
 namespace {
 
-// The replay page shown: its rings and arcs, like every page, are a sixth of
-// the whole drawing.
+// The replay page shown: like every animation page it holds a sixth of the
+// drawing's frames, the ring's and the arcs'.
 constexpr int page_shown = 1;
 
 // The world square the icon shows: the ring (radius 150 around (200, 150))
@@ -35,8 +36,8 @@ constexpr int ring_colour = 12;
 
 struct RunOver {};
 
-// Draws the whole animation without showing or waiting, and stops the run at
-// the replay's first key poll.
+// Draws the whole animation without showing or waiting, and ends the run
+// early in the replay, where nothing more is drawn.
 class DrawingOnly final : public Platform {
  public:
   void write_line(std::string_view) override {}
@@ -44,8 +45,8 @@ class DrawingOnly final : public Platform {
   void open_display() override {}
   void show(const Page&) override {}
   KeyPoll poll_key() override {
-    // A pass of the replay polls twice per page; the drawing polls once a
-    // frame. Run out of input well after the drawing's 767 polls.
+    // The drawing polls once a frame, 767 times; the input ends a little
+    // after that.
     if (++polls_ > 800) return {KeyPoll::Kind::end_of_input, {}};
     return {};
   }
@@ -61,6 +62,7 @@ class DrawingOnly final : public Platform {
 std::vector<Dot> page_dots() {
   std::vector<PlottedPoint> plots;
   DrawingOnly platform;
+  animation_state = {};  // as at the program's start
   trace_plots(&plots);
   start_run(platform);
   try {
