@@ -9,10 +9,10 @@
 
 #include "control/animation_state.h"
 #include "control/run_program.h"
-#include "services/display.h"
+#include "services/display_probe.h"
 #include "services/palette.h"
 #include "services/platform.h"
-#include "services/run_end.h"
+#include "services/start_run.h"
 
 namespace ringsweep::icons {
 
