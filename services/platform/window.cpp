@@ -199,6 +199,14 @@ void WindowPlatform::close() {
   picture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  // On X11, SDL wakes its waiting event loop with an event sent to the
+  // window over a second connection. A window closed just after an event came
+  // in may go before the server delivers that wake-up; the server answers it
+  // with BadWindow, and SDL_Quit, which reads the answer while closing that
+  // connection, would end the run with Xlib's status 1. The process ends
+  // right after this, and the server frees all it holds for the program then.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") return;
   SDL_Quit();
 }
 
