@@ -217,7 +217,14 @@ TEST(StopAndContinue, NeverLeaveTheTerminalChanged) {
     }
     storming = false;
     storm.join();
-    const std::optional<int> status = program.wait_for_exit(3s);
+    // The storm's last continue can come before the program stops for the
+    // stop before it, which then holds: continue it as a shell's fg would.
+    std::optional<int> status;
+    for (int press = 0; press < 100 && !status; ++press) {
+      if (program.stopped()) program.signal(SIGCONT);
+      program.type("\r");
+      status = program.wait_for_exit(100ms);
+    }
     ASSERT_TRUE(status.has_value()) << "run " << run << " did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_EQ(stopped_changed, 0) << "run " << run << ": stopped with the terminal in raw mode";
