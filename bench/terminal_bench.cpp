@@ -80,9 +80,12 @@ BENCHMARK(BM_TerminalDrawingFullRedraw)
     ->Args({80, 24})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalReplay)->Args({200, 62})->Args({80, 24})->Unit(benchmark::kMillisecond);
+// A terminal that claims 10000 x 10000 cells: the picture stops growing, so a
+// page costs what it does at the largest picture.
 BENCHMARK(BM_TerminalReplayFullRedraw)
     ->Args({200, 62})
     ->Args({80, 24})
+    ->Args({10000, 10000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
