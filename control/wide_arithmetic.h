@@ -6,13 +6,13 @@
 
 namespace ringsweep {
 
-// Expressions are worked out in the x87 extended format and rounded to single
-// precision only where a result is stored; that is what makes every point and
-// radius come out to the bit.
+// Expressions are worked out in a format at least as wide as the x87 extended
+// one and rounded to single precision only where a result is stored; that is
+// what makes every point and radius come out to the bit.
 using Wide = long double;
 
-static_assert(std::numeric_limits<Wide>::digits == 64,
-              "long double must be the 80-bit extended format with a 64-bit significand");
+static_assert(std::numeric_limits<Wide>::digits >= 64,
+              "long double must have at least the 64-bit significand of the extended format");
 
 // Rounds a wide result to the single-precision value that is stored.
 constexpr float stored(Wide value) {

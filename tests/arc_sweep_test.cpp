@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <set>
 
 #include "services/world_window.h"
+#include "tests/float_bits.h"
 #include "tests/scripted_run.h"
 
 namespace ringsweep {
@@ -37,7 +37,7 @@ std::vector<PlottedPoint> arc(int phase, int frame) {
 }
 
 std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
+  return float_bits(value);
 }
 
 struct Radius {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <set>
 
 #include "control/wide_arithmetic.h"
 #include "services/world_window.h"
+#include "tests/float_bits.h"
 #include "tests/scripted_run.h"
 
 namespace ringsweep {
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RingPoints,
 
 TEST(RingFigure, StepIsTwiceTheProgramsPiOverEighty) {
   const AnimationState& s = whole_run().state;
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(s.ring_step), 0x3DA0D90Cu);
+  EXPECT_EQ(float_bits(s.ring_step), 0x3DA0D90Cu);
   EXPECT_EQ(s.ring_points, 80);
   EXPECT_EQ(s.centre_x, 200);
   EXPECT_EQ(s.centre_y, 150);

@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 
 #include "control/animation_state.h"
 #include "services/display.h"
+#include "tests/float_bits.h"
 #include "tests/scripted_run.h"
 
 namespace ringsweep {
@@ -27,7 +27,7 @@ TEST(StartUp, WritesAndClearsTheMarkerBeforeTheModeChangesThenPrimesSixPages) {
 TEST(StartUp, SetsTheDelayAndTheProgramsOwnPi) {
   const RunResult run = run_scripted(KeyScript{});
   EXPECT_EQ(run.state.delay, 23);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(run.state.pi), 0x40490F4Fu);
+  EXPECT_EQ(float_bits(run.state.pi), 0x40490F4Fu);
   EXPECT_NE(run.state.pi, 3.14159265f);
 }
 

@@ -1,0 +1,32 @@
+# The program as a web page, built with emscripten: the canvas back-end, the
+# page's .js and .wasm with its index.html in RINGSWEEP_WEB_OUTPUT, and the
+# core's tests to run under Node.js.
+set(RINGSWEEP_WEB_OUTPUT "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH
+    "Where the page's index.html, .js and .wasm go")
+
+add_library(ringsweep_web_platform STATIC
+  services/platform/choose_web_platform.cpp
+  services/platform/web.cpp
+  services/platform/web_keys.cpp
+  services/platform/web_picture.cpp)
+target_link_libraries(ringsweep_web_platform PUBLIC ringsweep_core)
+
+set(page_library "${CMAKE_SOURCE_DIR}/web/page_library.js")
+add_executable(ringsweep main.cpp)
+target_link_libraries(ringsweep PRIVATE ringsweep_web_platform)
+target_link_options(ringsweep PRIVATE
+  -sENVIRONMENT=web
+  # Waiting for a display refresh and sleeping through a pause give the
+  # browser its thread back; Asyncify lets the program's plain loops do so.
+  -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=[ringsweep_page_wait_for_refresh]"
+  -sASYNCIFY_STACK_SIZE=16384
+  "--js-library=${page_library}")
+set_target_properties(ringsweep PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY "${RINGSWEEP_WEB_OUTPUT}"
+  LINK_DEPENDS "${page_library}")
+configure_file(web/index.html "${RINGSWEEP_WEB_OUTPUT}/index.html" COPYONLY)
+
+if(BUILD_TESTING)
+  include(web/tests.cmake)
+endif()
