@@ -2,13 +2,16 @@
 # make test   build it and run every test
 # make bench  build and run the benchmarks
 # make fuzz   fuzz the terminal key decoder
+# make web        build the web page into build-web/
+# make web-serve  build it and serve it on 127.0.0.1 (WEB_PORT, 8000)
+# make test-web   the core's tests under Node.js and the page in headless Chromium
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench fuzz build deps test-deps clean format
+.PHONY: run test bench fuzz build deps test-deps clean format web web-serve test-web
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -45,5 +48,26 @@ test-deps:
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# The web page, built with emscripten. Its tools run on Node.js with Debian's
+# JavaScript modules, which a Node.js other than Debian's does not look for.
+WEB_BUILD_DIR ?= build-wasm
+WEB_PORT ?= 8000
+WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+web:
+	./scripts/install-deps web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target ringsweep
+
+web-serve: web
+	@echo "ringsweep is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build-web $(WEB_PORT)
+
+test-web:
+	./scripts/install-deps test-web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure --no-tests=error -j 2
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WEB_BUILD_DIR) build-web

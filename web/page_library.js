@@ -12,11 +12,21 @@ mergeInto(LibraryManager.library, {
 
     // Editing keys without a character give NUL and their PC scan code; the
     // keypad's arrows give the same names as the grey ones while NumLock is off.
-    scanCodes: new Map([
-      ['ArrowLeft', 75], ['ArrowRight', 77], ['ArrowUp', 72], ['ArrowDown', 80],
-      ['Home', 71], ['End', 79], ['PageUp', 73], ['PageDown', 81],
-      ['Insert', 82], ['Delete', 83],
-    ]),
+    scanCode: function(key) {
+      switch (key) {
+        case 'ArrowLeft': return 75;
+        case 'ArrowRight': return 77;
+        case 'ArrowUp': return 72;
+        case 'ArrowDown': return 80;
+        case 'Home': return 71;
+        case 'End': return 79;
+        case 'PageUp': return 73;
+        case 'PageDown': return 81;
+        case 'Insert': return 82;
+        case 'Delete': return 83;
+      }
+      return 0;
+    },
 
     // The key number (character code, or 256 + scan code) of a key press, or
     // -1 for one the run does not take. With Ctrl, Alt or Meta held the press
@@ -28,8 +38,8 @@ mergeInto(LibraryManager.library, {
         case 'Escape': return 27;
         case 'Backspace': return 8;
       }
-      const scan = ringsweepPage.scanCodes.get(event.key);
-      if (scan !== undefined) return 256 + scan;
+      const scan = ringsweepPage.scanCode(event.key);
+      if (scan) return 256 + scan;
       if (event.key.length === 1) {
         const code = event.key.charCodeAt(0);
         if ((code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xff)) return code;

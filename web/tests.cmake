@@ -4,7 +4,7 @@
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+add_subdirectory("${RINGSWEEP_GTEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 
 # Runs a script built for Node.js with whichever Node.js is on PATH.
 set(node_run "${CMAKE_SOURCE_DIR}/scripts/node-run")
@@ -38,5 +38,5 @@ target_link_libraries(ringsweep_web_pages PRIVATE ringsweep_web_test_support)
 add_test(NAME web_page_e2e
   COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tests/web/page_e2e_test.py"
           --page "${RINGSWEEP_WEB_OUTPUT}"
-          --pages-tool "${node_run}" $<TARGET_FILE:ringsweep_web_pages>)
+          --node-run "${node_run}" --pages-script $<TARGET_FILE:ringsweep_web_pages>)
 set_tests_properties(web_page_e2e PROPERTIES LABELS e2e TIMEOUT 600)

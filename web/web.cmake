@@ -27,6 +27,9 @@ set_target_properties(ringsweep PROPERTIES
   LINK_DEPENDS "${page_library}")
 configure_file(web/index.html "${RINGSWEEP_WEB_OUTPUT}/index.html" COPYONLY)
 
-if(BUILD_TESTING)
+# The tests need GoogleTest's sources (Debian's googletest), which building
+# the page alone does not.
+set(RINGSWEEP_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+if(BUILD_TESTING AND EXISTS "${RINGSWEEP_GTEST_SOURCE}/CMakeLists.txt")
   include(web/tests.cmake)
 endif()
