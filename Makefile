@@ -5,13 +5,14 @@
 # make web        build the web page into build-web/
 # make web-serve  build it and serve it on 127.0.0.1 (WEB_PORT, 8000)
 # make test-web   the core's tests under Node.js and the page in headless Chromium
+# make bench-web  sizes, time to the first picture and processor share of the page
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench fuzz build deps test-deps clean format web web-serve test-web
+.PHONY: run test bench fuzz build deps test-deps clean format web web-serve test-web bench-web
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -68,6 +69,10 @@ test-web:
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure --no-tests=error -j 2
+
+bench-web: web
+	./scripts/install-deps test-web
+	/usr/bin/python3 bench/web_page.py build-web
 
 clean:
 	rm -rf $(BUILD_DIR) $(WEB_BUILD_DIR) build-web

@@ -283,6 +283,24 @@ class PageTest(unittest.TestCase):
         escape = self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="27"]')
         self.press_until_ended(escape.click)
 
+    def test_ctrl_c_and_a_storm_of_other_keys_neither_end_nor_stall_the_run(self):
+        self.wait_for_drawing_to_begin()
+        storm = ('abcXYZ 019/-+' + Keys.ARROW_UP + Keys.ARROW_DOWN + Keys.PAGE_DOWN +
+                 Keys.HOME + Keys.END + Keys.DELETE + Keys.BACKSPACE + Keys.F1 + Keys.TAB +
+                 Keys.CONTROL + 'c' + Keys.NULL + Keys.CONTROL + 'c' + Keys.NULL)
+        for _ in range(20):
+            self.press(storm)
+        self.assertFalse(self.ended())
+        # The drawing goes on to its end and the replay follows.
+        self.wait_for_replay()
+        for _ in range(10):
+            self.press(Keys.CONTROL + 'c' + Keys.NULL)
+        time.sleep(0.5)
+        self.assertFalse(self.ended())
+        changes = self.watch(1)
+        self.assertGreater(len(changes), 3, 'the replay stalled')
+        self.assertTrue(all(h in self.page_hashes for _, h in changes))
+
     def test_the_picture_refits_a_resized_viewport_crisply(self):
         self.wait_for_drawing_to_begin()
         canvas = self.driver.find_element(By.ID, 'picture')
