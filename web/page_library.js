@@ -62,12 +62,13 @@ mergeInto(LibraryManager.library, {
       _ringsweep_key_pressed(Number(event.currentTarget.dataset.key));
     },
 
+    // The whole page goes fullscreen, so that the buttons stay under the picture.
     toggleFullscreen: function() {
-      const screen = ringsweepPage.element('screen');
+      const page = document.documentElement;
       if (document.fullscreenElement) {
         document.exitFullscreen().catch(function() {});
-      } else if (screen.requestFullscreen) {
-        screen.requestFullscreen().catch(function() {});
+      } else if (page.requestFullscreen) {
+        page.requestFullscreen().catch(function() {});
       }
     },
 

@@ -190,6 +190,30 @@ class PageTest(unittest.TestCase):
         self.assertGreaterEqual(len(intervals), at_least, 'the pictures stopped changing')
         return intervals
 
+    def picture_fits(self):
+        """Checks that the picture is the largest centred 4:3 box of its area."""
+        room = self.driver.execute_script(
+            "const r = document.getElementById('screen').getBoundingClientRect();"
+            "const c = document.getElementById('picture').getBoundingClientRect();"
+            "return [r.width, r.height, c.width, c.height, c.left - r.left, c.top - r.top];")
+        room_width, room_height, shown_width, shown_height, left, top = room
+        self.assertAlmostEqual(shown_width * 3, shown_height * 4, delta=4)
+        self.assertTrue(abs(shown_width - room_width) <= 1 or
+                        abs(shown_height - room_height) <= 1,
+                        'the picture is not as large as the page allows: %s' % room)
+        self.assertAlmostEqual(left, (room_width - shown_width) / 2, delta=1)
+        self.assertAlmostEqual(top, (room_height - shown_height) / 2, delta=1)
+
+    def fullscreen(self):
+        return self.driver.execute_script('return document.fullscreenElement !== null')
+
+    def wait_for_fullscreen(self, wanted):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.fullscreen() != wanted:
+            time.sleep(0.1)
+        self.assertEqual(self.fullscreen(), wanted)
+        time.sleep(0.3)
+
     # Typing
 
     def press(self, key):
@@ -221,6 +245,28 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.canvas(), before)
 
     # The tests
+
+    def test_the_start_up_line_is_written_on_the_text_area_and_cleared(self):
+        # Watches the text area from the start of the document: the line goes
+        # on and off within the program's first moments.
+        watch = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {
+            'source': "window.textChanges = [];"
+                      "document.addEventListener('DOMContentLoaded', () => {"
+                      "  new MutationObserver(records => { for (const r of records) {"
+                      "    for (const n of r.addedNodes) textChanges.push('+' + n.textContent);"
+                      "    for (const n of r.removedNodes) textChanges.push('-' + n.textContent);"
+                      "  } }).observe(document.getElementById('text'),"
+                      "               {childList: true, characterData: true, subtree: true});"
+                      "});"})
+        try:
+            self.driver.get(self.address)
+            self.wait_for_drawing_to_begin()
+        finally:
+            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
+                                        {'identifier': watch['identifier']})
+        self.assertEqual(self.driver.execute_script('return window.textChanges'),
+                         ['+1\n', '-1\n'])
+        self.assertFalse(self.driver.find_element(By.ID, 'text').is_displayed())
 
     def test_every_replay_picture_is_one_of_the_drawn_pages_in_turn(self):
         self.wait_for_replay()
@@ -308,19 +354,24 @@ class PageTest(unittest.TestCase):
         for width, height in ((1024, 800), (500, 900), (1300, 420), (800, 600)):
             self.driver.set_window_size(width, height)
             time.sleep(0.3)
-            room = self.driver.execute_script(
-                "const r = document.getElementById('screen').getBoundingClientRect();"
-                "const c = document.getElementById('picture').getBoundingClientRect();"
-                "return [r.width, r.height, c.width, c.height, c.left - r.left, c.top - r.top];")
-            room_width, room_height, shown_width, shown_height, left, top = room
-            self.assertAlmostEqual(shown_width * 3, shown_height * 4, delta=4)
-            self.assertTrue(abs(shown_width - room_width) <= 1 or
-                            abs(shown_height - room_height) <= 1,
-                            'the picture is not as large as the page allows: %s' % room)
-            self.assertAlmostEqual(left, (room_width - shown_width) / 2, delta=1)
-            self.assertAlmostEqual(top, (room_height - shown_height) / 2, delta=1)
+            self.picture_fits()
         self.assertEqual(self.driver.execute_script(
             'return getComputedStyle(document.body).backgroundColor'), 'rgb(0, 0, 0)')
+
+    def test_the_fullscreen_button_turns_fullscreen_on_and_off(self):
+        self.wait_for_drawing_to_begin()
+        self.driver.find_element(By.ID, 'fullscreen').click()
+        self.wait_for_fullscreen(True)
+        # How large a headless browser makes a fullscreen page is its own
+        # business; the page must be the fullscreen element and fit itself.
+        self.assertTrue(self.driver.execute_script(
+            'return document.fullscreenElement === document.documentElement'))
+        self.picture_fits()
+        self.assertTrue(self.driver.find_element(By.ID, 'fullscreen').is_displayed())
+        self.driver.find_element(By.ID, 'fullscreen').click()
+        self.wait_for_fullscreen(False)
+        self.picture_fits()
+        self.assertFalse(self.ended())
 
     def test_a_hidden_tab_waits_and_carries_on(self):
         self.wait_for_replay()
