@@ -219,10 +219,12 @@ class PageTest(unittest.TestCase):
     def press(self, key):
         self.driver.find_element(By.TAG_NAME, 'body').send_keys(key)
 
-    def press_until(self, press, condition, what, tries=60, gap=0.2):
-        for _ in range(tries):
+    def press_until(self, press, condition, what, tries=60):
+        # The gaps between tries wander, so that the presses cannot lock onto
+        # the replay's cycle and keep landing in the same part of it.
+        for attempt in range(tries):
             press()
-            time.sleep(gap)
+            time.sleep(0.05 + (attempt * 0.037) % 0.2)
             if condition():
                 return
         self.fail(what)
@@ -289,10 +291,10 @@ class PageTest(unittest.TestCase):
         # the pace step; a key typed during a pause is dropped.
         slower = lambda: statistics.median(self.page_intervals(1.0)) >= 4 * usual
         self.press_until(lambda: self.press(Keys.ARROW_LEFT * 4), slower,
-                         'Left never slowed the pictures (usual %.0f ms)' % usual, gap=0)
+                         'Left never slowed the pictures (usual %.0f ms)' % usual)
         faster = lambda: statistics.median(self.page_intervals(1.0)) <= 2 * usual
         self.press_until(lambda: self.press(Keys.ARROW_RIGHT * 4), faster,
-                         'Right never sped the pictures up again', gap=0)
+                         'Right never sped the pictures up again')
 
     def test_escape_pressed_until_it_is_taken_ends_the_run(self):
         self.wait_for_replay()
