@@ -5,6 +5,7 @@
 
 #include "control/animation_state.h"
 #include "services/display.h"
+#include "services/display_probe.h"
 #include "tests/float_bits.h"
 #include "tests/scripted_run.h"
 

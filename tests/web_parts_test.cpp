@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "services/keyboard.h"
 #include "services/palette.h"
 #include "services/platform/web_keys.h"
 #include "services/platform/web_picture.h"
-#include "tests/scripted_run.h"
 
 namespace ringsweep {
 namespace {
-
-using namespace testing;
 
 struct PageKey {
   int number;
@@ -24,11 +22,11 @@ TEST_P(WebKeyString, GivesTheKeyStringThePollsTest) {
 // The numbers of the page's buttons and keys: Enter, Escape, and the arrows
 // as 256 + scan code; a number outside both ranges is no key at all.
 INSTANTIATE_TEST_SUITE_P(PageKeys, WebKeyString,
-                         ::testing::Values(PageKey{13, enter}, PageKey{27, escape},
-                                           PageKey{256 + 75, left_arrow},
-                                           PageKey{256 + 77, right_arrow}, PageKey{'K', "K"},
+                         ::testing::Values(PageKey{13, enter_key}, PageKey{27, escape_key},
+                                           PageKey{256 + 75, left_arrow_key},
+                                           PageKey{256 + 77, right_arrow_key}, PageKey{'K', "K"},
                                            PageKey{0, std::string(1, '\0')}, PageKey{255, "\xff"},
-                                           PageKey{256 + 72, std::string{'\0', 'H'}},
+                                           PageKey{256 + 72, scan_code_key('H')},
                                            PageKey{-1, std::nullopt}, PageKey{256, std::nullopt},
                                            PageKey{512, std::nullopt}));
 
