@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Measures the web page: the size of its .wasm and .js, plain and gzipped;
 the time from loading the page to its first picture; and the processor share
-of headless Chromium's renderer and GPU processes during the default replay.
+of headless Chromium's renderer and GPU processes during the default replay,
+with the page's JavaScript heap before and after it (the .wasm's memory is
+fixed at start and cannot grow).
 
 Usage: bench/web_page.py [build-web] (after make web). Serves the folder on
 127.0.0.1 on a free port of its own and starts its own browser.
@@ -60,7 +62,8 @@ def start_browser(profile):
     options.binary_location = '/usr/bin/chromium'
     for argument in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                      '--disable-background-networking', '--disable-component-update',
-                     '--disable-sync', '--user-data-dir=' + profile, '--window-size=1024,800'):
+                     '--disable-sync', '--user-data-dir=' + profile, '--window-size=1024,800',
+                     '--enable-precise-memory-info'):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')
@@ -164,8 +167,13 @@ def main():
         root = service.process.pid
         if root <= 0:
             raise RuntimeError('no chromedriver process of our own')
+        heap = 'return performance.memory.usedJSHeapSize'
+        heap_before = driver.execute_script(heap)
         for kind, share in sorted(cpu_share(root, REPLAY_SECONDS).items()):
             print('replay, %-13s %5.1f %% of one core' % (kind + ':', share * 100))
+        heap_after = driver.execute_script(heap)
+        print('page JavaScript heap: %d bytes, %d bytes %d s later' %
+              (heap_before, heap_after, REPLAY_SECONDS))
     finally:
         driver.quit()
         server.shutdown()
