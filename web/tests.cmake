@@ -1,5 +1,5 @@
-# The core's unit tests and the web back-end's parts under Node.js, and the
-# page in headless Chromium. GoogleTest is built here from Debian's sources,
+# The core's unit tests, the whole-run proof and the web back-end's parts
+# under Node.js, and the page in headless Chromium. GoogleTest is built here from Debian's sources,
 # since the installed library is for the host.
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -9,8 +9,19 @@ add_subdirectory("${RINGSWEEP_GTEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EX
 # Runs a script built for Node.js with whichever Node.js is on PATH.
 set(node_run "${CMAKE_SOURCE_DIR}/scripts/node-run")
 
+# The whole-run record, built into the tests as text as in the desktop build.
+set(whole_run_text_source "${CMAKE_BINARY_DIR}/whole_run_text.cpp")
+add_custom_target(whole_run_text
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/tests/fixtures/whole_run.txt
+          -DOUTPUT=${whole_run_text_source} -DFUNCTION=whole_run_text
+          -DHEADER=tests/whole_run_text.h -P ${CMAKE_SOURCE_DIR}/tests/embed_text.cmake
+  BYPRODUCTS ${whole_run_text_source}
+  COMMENT "Embedding the whole-run record")
+
 # The scripted platform ends a run by throwing.
-add_library(ringsweep_web_test_support STATIC tests/scripted_run.cpp)
+add_library(ringsweep_web_test_support STATIC tests/scripted_run.cpp tests/whole_run_record.cpp
+            ${whole_run_text_source})
+add_dependencies(ringsweep_web_test_support whole_run_text)
 target_link_libraries(ringsweep_web_test_support PUBLIC ringsweep_core gmock)
 target_compile_options(ringsweep_web_test_support PUBLIC -fexceptions)
 target_link_options(ringsweep_web_test_support PUBLIC -fexceptions -sALLOW_MEMORY_GROWTH=1
@@ -23,6 +34,7 @@ add_executable(ringsweep_node_tests
   tests/replay_test.cpp
   tests/ring_figure_test.cpp
   tests/startup_test.cpp
+  tests/whole_run_test.cpp
   tests/world_window_test.cpp
   tests/web_parts_test.cpp
   services/platform/web_keys.cpp
