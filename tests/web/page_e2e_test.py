@@ -333,12 +333,28 @@ class PageTest(unittest.TestCase):
 
     def test_ctrl_c_and_a_storm_of_other_keys_neither_end_nor_stall_the_run(self):
         self.wait_for_drawing_to_begin()
+        # While drawing, only Enter acts: the arrows too are dropped.
         storm = ('abcXYZ 019/-+' + Keys.ARROW_UP + Keys.ARROW_DOWN + Keys.PAGE_DOWN +
+                 Keys.ARROW_LEFT + Keys.ARROW_RIGHT +
                  Keys.HOME + Keys.END + Keys.DELETE + Keys.BACKSPACE + Keys.F1 + Keys.TAB +
                  Keys.CONTROL + 'c' + Keys.NULL + Keys.CONTROL + 'c' + Keys.NULL)
+        # Notes, once every handler has seen it, whether the page kept each
+        # key press from the browser's own default action.
+        self.driver.execute_script(
+            "window.keyDefaults = [];"
+            "window.addEventListener('keydown', e => setTimeout(() =>"
+            "  keyDefaults.push([e.key, e.ctrlKey, e.defaultPrevented])));")
         for _ in range(20):
             self.press(storm)
         self.assertFalse(self.ended())
+        time.sleep(0.2)
+        defaults = {(key, ctrl): prevented for key, ctrl, prevented in
+                    self.driver.execute_script('return window.keyDefaults')}
+        for key in ('ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'PageDown', 'Home', 'End',
+                    ' ', 'a', '/'):
+            self.assertIs(defaults[(key, False)], True, key)
+        # Ctrl+C is the browser's (copy); the run never sees it.
+        self.assertIs(defaults[('c', True)], False)
         # The drawing goes on to its end and the replay follows.
         self.wait_for_replay()
         for _ in range(10):
