@@ -214,6 +214,16 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.fullscreen(), wanted)
         time.sleep(0.3)
 
+    def assert_replay_of_a_part(self, pictures):
+        """Checks that `pictures` are a replay of a drawing cut short."""
+        self.assertLessEqual(len(pictures), 6)
+        self.assertGreater(len(pictures), 1)
+        for picture in pictures:
+            self.assertNotIn(picture, self.pages, 'the drawing went on to its end')
+            points = lit(picture)
+            self.assertTrue(any(points <= lit(page) for page in self.pages),
+                            'a picture that is not part of the drawing')
+
     # Typing
 
     def press(self, key):
@@ -304,23 +314,15 @@ class PageTest(unittest.TestCase):
         self.wait_for_drawing_to_begin()
         self.press(Keys.ENTER)  # every poll while drawing is a frame step's
         time.sleep(0.3)
-        seen = {self.canvas() for _ in range(30)}
-        self.assert_replay_of_a_part(seen)
-        # Long after a whole drawing would have ended, the same few pictures
-        # are still being replayed: the drawing stopped when Enter was taken.
+        self.assert_replay_of_a_part({self.canvas() for _ in range(30)})
+        # Looked at every refresh, a replay shows each of its pages; long after
+        # a whole drawing would have ended it still shows the same ones: the
+        # drawing stopped when Enter was taken.
+        cycle = {picture for _, picture in self.watch(1.5)}
+        self.assertGreater(len(cycle), 1)
         time.sleep(15)
-        later = {self.canvas() for _ in range(30)}
-        self.assertLessEqual(later, seen)
+        self.assertEqual({picture for _, picture in self.watch(1.5)}, cycle)
         self.press_until_ended(lambda: self.press(Keys.ENTER))
-
-    def assert_replay_of_a_part(self, pictures):
-        self.assertLessEqual(len(pictures), 6)
-        self.assertGreater(len(pictures), 1)
-        for picture in pictures:
-            self.assertNotIn(picture, self.pages, 'the drawing went on to its end')
-            points = lit(picture)
-            self.assertTrue(any(points <= lit(page) for page in self.pages),
-                            'a picture that is not part of the drawing')
 
     def test_touch_buttons_press_their_keys(self):
         self.wait_for_drawing_to_begin()
