@@ -1,6 +1,6 @@
 # The core's unit tests, the whole-run proof and the web back-end's parts
-# under Node.js, and the page in headless Chromium. GoogleTest is built here from Debian's sources,
-# since the installed library is for the host.
+# under Node.js, and the page in headless Chromium. GoogleTest is built here
+# from Debian's sources, since the installed library is for the host.
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -18,7 +18,7 @@ add_custom_target(whole_run_text
   BYPRODUCTS ${whole_run_text_source}
   COMMENT "Embedding the whole-run record")
 
-# The scripted platform ends a run by throwing.
+# With C++ exceptions: the scripted platform ends a run by throwing.
 add_library(ringsweep_web_test_support STATIC tests/scripted_run.cpp tests/whole_run_record.cpp
             ${whole_run_text_source})
 add_dependencies(ringsweep_web_test_support whole_run_text)
@@ -27,6 +27,7 @@ target_compile_options(ringsweep_web_test_support PUBLIC -fexceptions)
 target_link_options(ringsweep_web_test_support PUBLIC -fexceptions -sALLOW_MEMORY_GROWTH=1
                     -sENVIRONMENT=node)
 
+# The core's tests are those of ringsweep_tests in tests/CMakeLists.txt.
 add_executable(ringsweep_node_tests
   tests/arc_sweep_test.cpp
   tests/display_test.cpp
