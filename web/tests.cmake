@@ -48,8 +48,12 @@ set_tests_properties(node_unit_tests PROPERTIES LABELS unit)
 add_executable(ringsweep_web_pages tests/web/drawn_pages.cpp)
 target_link_libraries(ringsweep_web_pages PRIVATE ringsweep_web_test_support)
 
+# A page whose run ends at once with "Illegal function call".
+set(illegal_call_page "${CMAKE_BINARY_DIR}/illegal-call-page")
+ringsweep_web_page(ringsweep_illegal_call_page "${illegal_call_page}" tests/web/illegal_call.cpp)
+
 add_test(NAME web_page_e2e
   COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tests/web/page_e2e_test.py"
-          --page "${RINGSWEEP_WEB_OUTPUT}"
+          --page "${RINGSWEEP_WEB_OUTPUT}" --illegal-call-page "${illegal_call_page}"
           --node-run "${node_run}" --pages-script $<TARGET_FILE:ringsweep_web_pages>)
 set_tests_properties(web_page_e2e PROPERTIES LABELS e2e TIMEOUT 600)

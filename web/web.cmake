@@ -11,21 +11,28 @@ add_library(ringsweep_web_platform STATIC
   services/platform/web_picture.cpp)
 target_link_libraries(ringsweep_web_platform PUBLIC ringsweep_core)
 
+# A web page in `folder`: index.html with the program `target` made of
+# `sources` as its ringsweep.js and ringsweep.wasm.
 set(page_library "${CMAKE_SOURCE_DIR}/web/page_library.js")
-add_executable(ringsweep main.cpp)
-target_link_libraries(ringsweep PRIVATE ringsweep_web_platform)
-target_link_options(ringsweep PRIVATE
-  -sENVIRONMENT=web
-  # Waiting for a display refresh and sleeping through a pause give the
-  # browser its thread back; Asyncify lets the program's plain loops do so.
-  -sASYNCIFY
-  "-sASYNCIFY_IMPORTS=[ringsweep_page_wait_for_refresh]"
-  -sASYNCIFY_STACK_SIZE=16384
-  "--js-library=${page_library}")
-set_target_properties(ringsweep PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY "${RINGSWEEP_WEB_OUTPUT}"
-  LINK_DEPENDS "${page_library}")
-configure_file(web/index.html "${RINGSWEEP_WEB_OUTPUT}/index.html" COPYONLY)
+function(ringsweep_web_page target folder)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE ringsweep_web_platform)
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web
+    # Waiting for a display refresh and sleeping through a pause give the
+    # browser its thread back; Asyncify lets the program's plain loops do so.
+    -sASYNCIFY
+    "-sASYNCIFY_IMPORTS=[ringsweep_page_wait_for_refresh]"
+    -sASYNCIFY_STACK_SIZE=16384
+    "--js-library=${page_library}")
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ringsweep
+    RUNTIME_OUTPUT_DIRECTORY "${folder}"
+    LINK_DEPENDS "${page_library}")
+  configure_file(${CMAKE_SOURCE_DIR}/web/index.html "${folder}/index.html" COPYONLY)
+endfunction()
+
+ringsweep_web_page(ringsweep "${RINGSWEEP_WEB_OUTPUT}" main.cpp)
 
 # The tests need GoogleTest's sources (Debian's googletest), which building
 # the page alone does not.

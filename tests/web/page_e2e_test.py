@@ -104,11 +104,9 @@ class PageTest(unittest.TestCase):
     def setUpClass(cls):
         cls.pages = drawn_pages()
         cls.page_hashes = [canvas_hash(page) for page in cls.pages]
-        handler = functools.partial(QuietHandler, directory=OPTIONS.page)
-        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-        cls.server_thread = threading.Thread(target=cls.server.serve_forever, daemon=True)
-        cls.server_thread.start()
-        cls.address = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
+        cls.servers = []
+        cls.address = cls.serve(OPTIONS.page)
+        cls.illegal_call_address = cls.serve(OPTIONS.illegal_call_page)
         cls.profile = tempfile.mkdtemp(prefix='ringsweep-chromium-')
         cls.driver = cls.start_browser(cls.profile)
 
@@ -117,10 +115,21 @@ class PageTest(unittest.TestCase):
         try:
             cls.driver.quit()
         finally:
-            cls.server.shutdown()
-            cls.server.server_close()
-            cls.server_thread.join()
+            for server, thread in cls.servers:
+                server.shutdown()
+                server.server_close()
+                thread.join()
             shutil.rmtree(cls.profile, ignore_errors=True)
+
+    @classmethod
+    def serve(cls, folder):
+        """Serves `folder` on 127.0.0.1 on a free port; gives its address."""
+        handler = functools.partial(QuietHandler, directory=folder)
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread.start()
+        cls.servers.append((server, thread))
+        return 'http://127.0.0.1:%d/' % server.server_address[1]
 
     @staticmethod
     def start_browser(profile):
@@ -280,6 +289,21 @@ class PageTest(unittest.TestCase):
                          ['+1\n', '-1\n'])
         self.assertFalse(self.driver.find_element(By.ID, 'text').is_displayed())
 
+    def test_an_illegal_function_call_is_shown_on_the_page_and_in_the_console(self):
+        self.driver.get(self.illegal_call_address)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not self.ended():
+            time.sleep(0.05)
+        self.assertTrue(self.ended())
+        text = self.driver.find_element(By.ID, 'text')
+        self.assertTrue(text.is_displayed())
+        self.assertTrue(text.text.startswith('Illegal function call'), text.text)
+        self.assertIn('has ended', text.text)
+        errors = [entry['message'] for entry in self.driver.get_log('browser')
+                  if entry['level'] == 'SEVERE']
+        self.assertEqual(len(errors), 1, errors)
+        self.assertIn('"Illegal function call"', errors[0])
+
     def test_every_replay_picture_is_one_of_the_drawn_pages_in_turn(self):
         self.wait_for_replay()
         for _ in range(40):
@@ -415,6 +439,8 @@ def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument('--page', required=True, help='the folder with index.html')
+    parser.add_argument('--illegal-call-page', required=True,
+                        help='the folder of a page whose run ends in an illegal function call')
     parser.add_argument('--node-run', required=True, help='the script that runs Node.js')
     parser.add_argument('--pages-script', required=True,
                         help='the script that writes the drawn pages')
