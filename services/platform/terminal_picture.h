@@ -36,7 +36,9 @@ using CellGrid = std::vector<Cell>;
 // the lit pixels under it.
 CellGrid render_cells(const Page& page, const TerminalLayout& layout);
 
-enum class ColourDepth { direct, palette256 };
+// The colours a terminal shows: any 24-bit colour, the 256-colour palette, or
+// the Linux console's 16 (bright ones in the foreground only).
+enum class ColourDepth { direct, palette256, console16 };
 
 // The bytes that turn a terminal showing `before` into one showing `after`:
 // only the cells that differ, with short cursor moves and a colour change only

@@ -1,0 +1,70 @@
+#include "services/platform/pixel_layout.h"
+
+#include <algorithm>
+
+#include "services/platform/picture_fit.h"
+
+namespace ringsweep {
+
+namespace {
+
+// Cell sizes that real fonts give; anything else is a terminal that lies.
+bool believable_cell(int width, int height) {
+  return width >= 2 && width <= 128 && height >= 4 && height <= 256 && height >= width &&
+         height <= 4 * width;
+}
+
+// For each of `outputs` pixels, the input pixel under its centre.
+std::vector<int> nearest(int outputs, int inputs) {
+  std::vector<int> from(static_cast<std::size_t>(outputs));
+  for (int i = 0; i < outputs; ++i) {
+    from[static_cast<std::size_t>(i)] = static_cast<int>((2 * static_cast<long>(i) + 1) * inputs /
+                                                         (2 * static_cast<long>(outputs)));
+  }
+  return from;
+}
+
+}  // namespace
+
+PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_height,
+                             int rows_free) {
+  PixelLayout layout;
+  layout.columns = columns;
+  layout.rows = rows;
+  layout.cell_width = cell_width;
+  layout.cell_height = cell_height;
+  if (columns <= 0 || rows <= rows_free || !believable_cell(cell_width, cell_height)) {
+    return layout;
+  }
+  const Area area = fit_picture(columns * cell_width, (rows - rows_free) * cell_height);
+  layout.x = area.x;
+  layout.y = area.y;
+  layout.width = area.width;
+  layout.height = area.height;
+  layout.first_column = area.x / cell_width;
+  layout.first_row = area.y / cell_height;
+  layout.margin_left = area.x - layout.first_column * cell_width;
+  layout.margin_top = area.y - layout.first_row * cell_height;
+  layout.fits = area.width >= screen_width && area.height >= screen_height;
+  return layout;
+}
+
+std::vector<std::uint8_t> scale_page(const Page& page, int width, int height) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const std::vector<int> columns = nearest(width, screen_width);
+  const std::vector<int> rows = nearest(height, screen_height);
+  std::uint8_t* at = out.data();
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* source =
+        &page[static_cast<std::size_t>(rows[static_cast<std::size_t>(y)] * screen_width)];
+    if (y > 0 && rows[static_cast<std::size_t>(y)] == rows[static_cast<std::size_t>(y - 1)]) {
+      std::copy(at - width, at, at);  // the same page row again
+    } else {
+      for (int x = 0; x < width; ++x) at[x] = source[columns[static_cast<std::size_t>(x)]] & 15;
+    }
+    at += width;
+  }
+  return out;
+}
+
+}  // namespace ringsweep
