@@ -305,7 +305,7 @@ TEST(KittyCanvas, SendsEachPageOnceThenOnlySwitchesBetweenThem) {
   std::vector<Page> pages;
   for (unsigned seed = 1; seed <= 6; ++seed) pages.push_back(scattered_page(seed));
   std::map<PageKey, std::string> image_of;
-  std::string on_view;
+  int top_layer = 0;
   for (int pass = 0; pass < 3; ++pass) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const PageKey key = i + 1;
@@ -330,14 +330,12 @@ TEST(KittyCanvas, SendsEachPageOnceThenOnlySwitchesBetweenThem) {
       EXPECT_EQ(shown.keys["X"], std::to_string(layout.margin_left));
       EXPECT_EQ(shown.keys["Y"], std::to_string(layout.margin_top));
       EXPECT_EQ(shown.keys["q"], "2") << "the terminal must not answer into the keys";
-      // The page on view before leaves it; no image is freed in the replay.
-      if (!on_view.empty()) {
-        ASSERT_EQ(commands.size(), 2u);
-        EXPECT_EQ(commands[1].keys.at("a"), "d");
-        EXPECT_EQ(commands[1].keys.at("d"), "i");
-        EXPECT_EQ(commands[1].keys.at("i"), on_view);
-      }
-      on_view = image_of[key];
+      // Each page goes above the one before it; none leaves its place, and no
+      // image is freed in the replay.
+      EXPECT_EQ(commands.size(), 1u);
+      const int layer = std::stoi(shown.keys["z"]);
+      EXPECT_GT(layer, top_layer);
+      top_layer = layer;
     }
   }
 }

@@ -18,6 +18,8 @@ constexpr std::size_t images_kept = 8;
 // tools may use.
 constexpr std::uint32_t first_image = 0x72730001;
 constexpr std::size_t chunk_size = 4096;  // base64 bytes per escape sequence
+// Far below the largest z-index, so the layers can always go one higher.
+constexpr int topmost_layer = 1 << 30;
 
 void append_base64(std::string& out, const unsigned char* data, std::size_t size) {
   static constexpr char digits[] =
@@ -104,11 +106,12 @@ KittyCanvas::KittyCanvas(int columns, int rows, int cell_width, int cell_height,
 std::string_view KittyCanvas::clear() {
   held_.clear();
   on_view_ = 0;
+  top_layer_ = 0;
   return cleared_;
 }
 
-// Where the image goes: its cell, and the offset in it in pixels; the cursor
-// stays where it is.
+// Where the image goes: its cell, and the offset in it in pixels, above
+// every image placed before; the cursor stays where it is.
 void KittyCanvas::place(std::uint32_t image) {
   out_ += "i=";
   append_number(out_, image);
@@ -116,6 +119,16 @@ void KittyCanvas::place(std::uint32_t image) {
   append_number(out_, static_cast<std::uint32_t>(layout_.margin_left));
   out_ += ",Y=";
   append_number(out_, static_cast<std::uint32_t>(layout_.margin_top));
+  out_ += ",z=";
+  append_number(out_, static_cast<std::uint32_t>(++top_layer_));
+}
+
+// Puts an image the terminal holds on view: placed again, it replaces its
+// own placement, now above the others.
+void KittyCanvas::raise_above_the_rest(std::uint32_t image) {
+  out_ += "\x1b_Ga=p,";
+  place(image);
+  out_ += "\x1b\\";
 }
 
 std::string_view KittyCanvas::draw(const Page& page, PageKey key) {
@@ -130,10 +143,16 @@ std::string_view KittyCanvas::draw(const Page& page, PageKey key) {
     if (held.key == key) image = held.image;
   }
   if (image == on_view_ && image != 0) return {};
+  if (top_layer_ >= topmost_layer) {
+    // Layers start again from the bottom, the images in the order they stand.
+    top_layer_ = 0;
+    for (const Held& held : held_) {
+      if (held.image != on_view_) raise_above_the_rest(held.image);
+    }
+    if (on_view_ != 0) raise_above_the_rest(on_view_);
+  }
   if (image != 0) {
-    out_ += "\x1b_Ga=p,";
-    place(image);
-    out_ += "\x1b\\";
+    raise_above_the_rest(image);
   } else {
     image = next_image_++;
     const std::string png = encode_png(page, layout_);
@@ -163,12 +182,6 @@ std::string_view KittyCanvas::draw(const Page& page, PageKey key) {
       held_.erase(oldest);
     }
     held_.push_back({key, image});
-  }
-  if (on_view_ != 0) {
-    // The page that was on view leaves it; its image stays for later.
-    out_ += "\x1b_Ga=d,d=i,i=";
-    append_number(out_, on_view_);
-    out_ += ",p=1,q=2\x1b\\";
   }
   on_view_ = image;
   out_ += "\x1b[?2026l";

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "services/platform/fd_io.h"
 #include "services/platform/process_exit.h"
+#include "services/platform/terminal_query.h"
 #include "services/platform/terminal_session.h"
 
 namespace ringsweep {
@@ -16,6 +18,16 @@ namespace ringsweep {
 namespace {
 
 using Clock = FramePacer::Clock;
+
+// A terminal answers its questions at once; one that has not answered by then
+// never will.
+constexpr auto longest_query = std::chrono::milliseconds(100);
+
+winsize terminal_size(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = {24, 80, 0, 0};
+  return size;
+}
 
 }  // namespace
 
@@ -37,13 +49,23 @@ ColourDepth terminal_colour_depth() {
 }
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::try_create() {
+  if (::isatty(STDOUT_FILENO) != 1) return nullptr;
+  const char* term = std::getenv("TERM");
+  if (!places_cursor(term)) {
+    write_all(STDERR_FILENO, std::string("ringsweep: no picture: the terminal cannot place the "
+                                         "cursor (TERM is ") +
+                                 (term == nullptr ? "unset"
+                                  : *term         ? term
+                                                  : "empty") +
+                                 ")\n");
+    return nullptr;
+  }
   const int picture_fd = open_own_terminal(STDOUT_FILENO, O_WRONLY);
   if (picture_fd < 0) return nullptr;
   return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(picture_fd));
 }
 
-TerminalPlatform::TerminalPlatform(int picture_fd)
-    : output_(picture_fd), depth_(terminal_colour_depth()) {
+TerminalPlatform::TerminalPlatform(int picture_fd) : output_(picture_fd) {
   const int keys_fd = open_own_terminal(STDIN_FILENO, O_RDONLY);
   if (keys_fd >= 0) {
     terminal_keys_.emplace(keys_fd);
@@ -59,27 +81,35 @@ TerminalPlatform::~TerminalPlatform() {
 
 void TerminalPlatform::open_display() {
   terminal_session::enter_screen();
+  const char* term = std::getenv("TERM");
+  TerminalAnswers answers;
+  // Only a terminal the keys come from in raw mode can be asked: its answers
+  // arrive with the keys, and are taken out of them here.
+  if (terminal_keys_ && worth_asking(term)) {
+    const winsize size = terminal_size(output_.fd());
+    std::string keys;
+    answers = ask_terminal(terminal_keys_->fd(), output_.fd(),
+                           size.ws_xpixel == 0 || size.ws_ypixel == 0, longest_query, keys);
+    terminal_keys_->feed(keys);
+  }
+  mode_ = choose_mode(term, locale_is_utf8(), terminal_colour_depth(), answers);
   open_ = true;
   relayout();
 }
 
 // Fits the picture to the terminal's size now and draws it anew.
 void TerminalPlatform::relayout() {
-  winsize size{};
-  if (ioctl(output_.fd(), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = {24, 80, 0, 0};
-  layout_ = TerminalLayout::fit(size.ws_col, size.ws_row);
-  on_screen_.assign(static_cast<std::size_t>(layout_.columns * layout_.rows), Cell{});
+  const winsize size = terminal_size(output_.fd());
+  canvas_ = make_canvas(mode_, size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.
-  output_.send(encode_clear(layout_, depth_));
+  output_.send(canvas_->clear());
   present_if_ready();
 }
 
 void TerminalPlatform::present_if_ready() {
   if (!open_ || !behind_ || !output_.drained()) return;
-  CellGrid cells = render_cells(on_view_, layout_);
-  output_.send(encode_changes(on_screen_, cells, layout_, depth_));
-  on_screen_ = std::move(cells);
+  output_.send(canvas_->draw(on_view_, pages_.key_of(on_view_)));
   behind_ = false;
 }
 
