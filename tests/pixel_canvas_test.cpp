@@ -35,7 +35,9 @@ class PixelFit : public ::testing::TestWithParam<Fit> {};
 
 TEST_P(PixelFit, LargestCentredFourByThreeFromACellCorner) {
   const Fit& f = GetParam();
-  EXPECT_EQ(PixelLayout::fit(f.columns, f.rows, f.cell_width, f.cell_height, f.rows_free),
+  const bool limited = std::string_view(f.name) == "largest_image";
+  EXPECT_EQ(PixelLayout::fit(f.columns, f.rows, f.cell_width, f.cell_height, f.rows_free,
+                             limited ? 1000 : 0, limited ? 1000 : 0),
             f.layout);
 }
 
@@ -56,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
             16,
             0,
             {30, 10, 8, 16, 13, 0, 213, 160, 1, 0, 5, 0, false}},
+        // 1400 x 915 for the picture, but the terminal shows images up to 1000
+        // x 1000, margin included: 994 x 745 at 203, 85.
+        Fit{"largest_image",
+            200,
+            62,
+            7,
+            15,
+            1,
+            {200, 62, 7, 15, 203, 85, 994, 745, 29, 5, 0, 10, true}},
         Fit{"cells_wider_than_tall", 80, 24, 20, 10, 0, {80, 24, 20, 10}},
         Fit{"absurd_cells", 80, 24, 1000, 2000, 0, {80, 24, 1000, 2000}},
         Fit{"no_pixels", 80, 24, 0, 0, 0, {80, 24, 0, 0}}),

@@ -43,6 +43,8 @@ PictureMode choose_mode(const char* term, bool utf8, ColourDepth announced,
   }
   mode.cell_width = answers.cell_width;
   mode.cell_height = answers.cell_height;
+  mode.largest_sixel_width = answers.largest_sixel_width;
+  mode.largest_sixel_height = answers.largest_sixel_height;
   return mode;
 }
 
@@ -58,8 +60,11 @@ std::unique_ptr<TerminalCanvas> make_canvas(const PictureMode& mode, int columns
     return std::make_unique<KittyCanvas>(columns, rows, cell_width, cell_height, mode.depth);
   }
   if (mode.graphics == PixelGraphics::sixel &&
-      PixelLayout::fit(columns, rows, cell_width, cell_height, 1).fits) {
-    return std::make_unique<SixelCanvas>(columns, rows, cell_width, cell_height, mode.depth);
+      PixelLayout::fit(columns, rows, cell_width, cell_height, 1, mode.largest_sixel_width,
+                       mode.largest_sixel_height)
+          .fits) {
+    return std::make_unique<SixelCanvas>(columns, rows, cell_width, cell_height, mode.depth,
+                                         mode.largest_sixel_width, mode.largest_sixel_height);
   }
   return std::make_unique<CellCanvas>(columns, rows, mode.cells, mode.depth);
 }

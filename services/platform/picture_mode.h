@@ -18,6 +18,7 @@ struct PictureMode {
   ColourDepth depth = ColourDepth::palette256;
   PixelGraphics graphics = PixelGraphics::none;
   int cell_width = 0, cell_height = 0;  // as the terminal answered, for when the size has none
+  int largest_sixel_width = 0, largest_sixel_height = 0;  // 0 when not told
   friend bool operator==(const PictureMode&, const PictureMode&) = default;
 };
 

@@ -26,8 +26,8 @@ std::vector<int> nearest(int outputs, int inputs) {
 
 }  // namespace
 
-PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_height,
-                             int rows_free) {
+PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_height, int rows_free,
+                             int largest_width, int largest_height) {
   PixelLayout layout;
   layout.columns = columns;
   layout.rows = rows;
@@ -36,15 +36,21 @@ PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_hei
   if (columns <= 0 || rows <= rows_free || !believable_cell(cell_width, cell_height)) {
     return layout;
   }
-  const Area area = fit_picture(columns * cell_width, (rows - rows_free) * cell_height);
-  layout.x = area.x;
-  layout.y = area.y;
+  const int room_width = columns * cell_width, room_height = (rows - rows_free) * cell_height;
+  // The margin to the picture is less than a cell.
+  const int box_width =
+      largest_width > 0 ? std::min(room_width, largest_width - cell_width + 1) : room_width;
+  const int box_height =
+      largest_height > 0 ? std::min(room_height, largest_height - cell_height + 1) : room_height;
+  const Area area = fit_picture(box_width, box_height);
+  layout.x = (room_width - area.width) / 2;
+  layout.y = (room_height - area.height) / 2;
   layout.width = area.width;
   layout.height = area.height;
-  layout.first_column = area.x / cell_width;
-  layout.first_row = area.y / cell_height;
-  layout.margin_left = area.x - layout.first_column * cell_width;
-  layout.margin_top = area.y - layout.first_row * cell_height;
+  layout.first_column = layout.x / cell_width;
+  layout.first_row = layout.y / cell_height;
+  layout.margin_left = layout.x - layout.first_column * cell_width;
+  layout.margin_top = layout.y - layout.first_row * cell_height;
   layout.fits = area.width >= screen_width && area.height >= screen_height;
   return layout;
 }

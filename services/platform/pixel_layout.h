@@ -23,8 +23,11 @@ struct PixelLayout {
   bool fits = false;
 
   // `rows_free` rows are left below the picture, for a terminal that would
-  // scroll when an image touches the last row.
-  static PixelLayout fit(int columns, int rows, int cell_width, int cell_height, int rows_free = 0);
+  // scroll when an image touches the last row. An image, its margin
+  // included, stays within `largest_width` x `largest_height` when they are
+  // given (a terminal may show nothing of a larger one).
+  static PixelLayout fit(int columns, int rows, int cell_width, int cell_height, int rows_free = 0,
+                         int largest_width = 0, int largest_height = 0);
   friend bool operator==(const PixelLayout&, const PixelLayout&) = default;
 };
 

@@ -104,8 +104,10 @@ std::string encode_sixel(const Page& page, const PixelLayout& layout) {
   return out;
 }
 
-SixelCanvas::SixelCanvas(int columns, int rows, int cell_width, int cell_height, ColourDepth depth)
-    : layout_(PixelLayout::fit(columns, rows, cell_width, cell_height, 1)),
+SixelCanvas::SixelCanvas(int columns, int rows, int cell_width, int cell_height, ColourDepth depth,
+                         int largest_width, int largest_height)
+    : layout_(PixelLayout::fit(columns, rows, cell_width, cell_height, 1, largest_width,
+                               largest_height)),
       cleared_(cells::encode_clear(TerminalLayout::fit(columns, rows), depth)) {}
 
 std::string_view SixelCanvas::clear() {

@@ -20,7 +20,9 @@ std::string encode_sixel(const Page& page, const PixelLayout& layout);
 class SixelCanvas final : public TerminalCanvas {
  public:
   // The last row stays free: an image that reached it would scroll the screen.
-  SixelCanvas(int columns, int rows, int cell_width, int cell_height, ColourDepth depth);
+  // The image stays within the largest the terminal shows, when it told.
+  SixelCanvas(int columns, int rows, int cell_width, int cell_height, ColourDepth depth,
+              int largest_width = 0, int largest_height = 0);
 
   std::string_view clear() override;
   std::string_view draw(const Page& page, PageKey key) override;

@@ -64,6 +64,7 @@ std::string capability_questions(bool ask_cell_size) {
   out += "\x1b[38;2;";
   out += probe_colour;
   out += "m\x1bP$qm\x1b\\\x1b[0m";
+  out += "\x1b[?2;1;0S";
   if (ask_cell_size) out += "\x1b[16t";
   out += "\x1b[c";
   return out;
@@ -141,6 +142,14 @@ void AnswerReader::answer_csi() {
       if (field == "4") answers_.sixel = true;
     }
     answers_.closed = true;
+  } else if (final_byte == 'S' && parameters.starts_with("?2;0;")) {
+    const std::vector<std::string_view> f = fields(parameters.substr(1));
+    if (f.size() == 4) {
+      answers_.largest_sixel_width = number(f[2]);
+      answers_.largest_sixel_height = number(f[3]);
+    }
+  } else if (final_byte == 'S' && parameters.starts_with('?')) {
+    // A graphics attribute the terminal would not tell: nothing learnt.
   } else if (final_byte == 't' && parameters.starts_with("6;")) {
     const std::vector<std::string_view> f = fields(parameters);
     if (f.size() == 3) {

@@ -13,14 +13,15 @@ struct TerminalAnswers {
   bool kitty_images = false;
   bool keeps_direct_colour = false;     // a 24-bit colour set was read back unchanged
   int cell_width = 0, cell_height = 0;  // pixels, when the terminal told them
+  int largest_sixel_width = 0, largest_sixel_height = 0;  // likewise
   friend bool operator==(const TerminalAnswers&, const TerminalAnswers&) = default;
 };
 
 // The questions, each one a terminal that knows it answers at once: the kitty
-// graphics query, a 24-bit colour set and read back, the cell size in pixels
-// (with `ask_cell_size`), and last the primary device attributes, which every
-// terminal answers. Terminals answer in order, so that last answer closes the
-// query.
+// graphics query, a 24-bit colour set and read back, the largest sixel image,
+// the cell size in pixels (with `ask_cell_size`), and last the primary device
+// attributes, which every terminal answers. Terminals answer in order, so that last answer closes
+// the query.
 std::string capability_questions(bool ask_cell_size);
 
 // Splits what the terminal sends while it is being asked into its answers and
