@@ -41,8 +41,8 @@ TEST_P(EveryStyle, LightsExactlyTheDotsOverLitPixels) {
   const auto [style, columns, rows] = GetParam();
   const TerminalLayout layout = TerminalLayout::fit(columns, rows);
   const Page page = scattered_page(7, 400);
-  const CellGrid cells = cells::render(page, layout, style);
-  const int across = cells::dots_across(style), down = cells::dots_down(style);
+  const CellGrid cells = text_cells::render(page, layout, style);
+  const int across = text_cells::dots_across(style), down = text_cells::dots_down(style);
   const int dots_x = layout.width * across, dots_y = layout.height * down;
   const auto bit = [&](int dx, int dy) {
     constexpr std::uint8_t braille[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
@@ -69,8 +69,7 @@ TEST_P(EveryStyle, LightsExactlyTheDotsOverLitPixels) {
           over_lit = over_lit || pixel_at(page, x, y) != 0;
         }
       }
-      const Cell& cell = cells[static_cast<std::size_t>((layout.top + dot_y / down) * columns +
-                                                        layout.left + dot_x / across)];
+      const Cell& cell = cells.at(layout.left + dot_x / across, layout.top + dot_y / down);
       ASSERT_EQ((cell.dots & bit(dot_x % across, dot_y % down)) != 0, over_lit)
           << "dot " << dot_x << ", " << dot_y;
     }
@@ -96,10 +95,10 @@ class Glyphs : public ::testing::TestWithParam<Glyph> {};
 TEST_P(Glyphs, ShowACellInItsStyleAndColours) {
   const Glyph& g = GetParam();
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  const CellGrid blank(static_cast<std::size_t>(80 * 24));
+  const CellGrid blank(80, 24);
   CellGrid after = blank;
-  after[2 * 80 + 30] = g.cell;
-  const std::string bytes = cells::encode_changes(blank, after, layout, g.style, g.depth);
+  after.at(30, 2) = g.cell;
+  const std::string bytes = text_cells::encode_changes(blank, after, layout, g.style, g.depth);
   const std::string background = g.depth == ColourDepth::console16 ? "\x1b[0;40m"
                                  : g.depth == ColourDepth::direct  ? "\x1b[0;48;2;0;0;0m"
                                                                    : "\x1b[0;48;5;16m";
@@ -144,12 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Spaces, ABlankCellAfterALitOneGoesBackToBlack) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  CellGrid before(static_cast<std::size_t>(80 * 24));
-  before[4 * 80 + 11] = {1, 9};
-  CellGrid after(static_cast<std::size_t>(80 * 24));
-  after[4 * 80 + 10] = {1, 12};
+  CellGrid before(80, 24);
+  before.at(11, 4) = {1, 9};
+  CellGrid after(80, 24);
+  after.at(10, 4) = {1, 12};
   const std::string bytes =
-      cells::encode_changes(before, after, layout, CellStyle::spaces, ColourDepth::palette256);
+      text_cells::encode_changes(before, after, layout, CellStyle::spaces, ColourDepth::palette256);
   EXPECT_EQ(bytes, "\x1b[?2026h\x1b[0;48;5;16m\x1b[5;11H\x1b[48;5;203m \x1b[48;5;16m \x1b[?2026l");
 }
 
@@ -161,21 +160,21 @@ TEST(CellCanvas, EveryPageIsTheChangeFromThePageOnTheScreen) {
     const TerminalLayout& layout = canvas.layout();
     std::vector<Page> pages;
     for (unsigned seed = 1; seed <= 6; ++seed) pages.push_back(scattered_page(seed, 300));
-    const CellGrid blank(static_cast<std::size_t>(120 * 40));
+    const CellGrid blank(120, 40);
     // Three passes of the six pages, a skipped page, and a fresh start.
     const std::vector<int> order = {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 2, 3, 4, 5, -1, 3, 4};
     const CellGrid* shown = &blank;
     std::vector<CellGrid> rendered;
-    for (const Page& page : pages) rendered.push_back(cells::render(page, layout, style));
+    for (const Page& page : pages) rendered.push_back(text_cells::render(page, layout, style));
     for (std::size_t step = 0; step < order.size(); ++step) {
       if (order[step] < 0) {
-        EXPECT_EQ(canvas.clear(), cells::encode_clear(layout, ColourDepth::direct));
+        EXPECT_EQ(canvas.clear(), text_cells::encode_clear(layout, ColourDepth::direct));
         shown = &blank;
         continue;
       }
       const auto i = static_cast<std::size_t>(order[step]);
       const std::string expected =
-          cells::encode_changes(*shown, rendered[i], layout, style, ColourDepth::direct);
+          text_cells::encode_changes(*shown, rendered[i], layout, style, ColourDepth::direct);
       ASSERT_EQ(canvas.draw(pages[i], i + 1), expected) << "step " << step;
       shown = &rendered[i];
     }

@@ -47,11 +47,11 @@ std::string read_file(const std::string& path) {
 // at this size, in the palette's colours.
 bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
                 const Page& page) {
-  const CellGrid expected = render_cells(page, layout);
+  const CellGrid expected = text_cells::render(page, layout, CellStyle::braille);
   if (static_cast<int>(pane.size()) < layout.rows) return false;
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
-      const Cell& want = expected[static_cast<std::size_t>(row * layout.columns + column)];
+      const Cell& want = expected.at(column, row);
       const auto& line = pane[static_cast<std::size_t>(row)];
       const PaneCell got = column < static_cast<int>(line.size())
                                ? line[static_cast<std::size_t>(column)]
@@ -270,11 +270,11 @@ class TerminalFallback : public Terminal, public ::testing::WithParamInterface<F
 bool pane_shows_style(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
                       const Page& page, CellStyle style) {
   constexpr int ansi_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const CellGrid expected = cells::render(page, layout, style);
+  const CellGrid expected = text_cells::render(page, layout, style);
   if (static_cast<int>(pane.size()) < layout.rows) return false;
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
-      const Cell& want = expected[static_cast<std::size_t>(row * layout.columns + column)];
+      const Cell& want = expected.at(column, row);
       const auto& line = pane[static_cast<std::size_t>(row)];
       const PaneCell got = column < static_cast<int>(line.size())
                                ? line[static_cast<std::size_t>(column)]

@@ -7,7 +7,7 @@
 
 namespace ringsweep {
 
-namespace cells {
+namespace text_cells {
 
 namespace {
 
@@ -148,7 +148,7 @@ int dots_down(CellStyle style) {
 }
 
 CellGrid render(const Page& page, const TerminalLayout& layout, CellStyle style) {
-  CellGrid cells(static_cast<std::size_t>(layout.columns * layout.rows));
+  CellGrid cells(layout.columns, layout.rows);
   if (layout.too_small) return cells;
   const int across = dots_across(style), down = dots_down(style);
   const auto columns = dot_ranges(layout.width * across, screen_width);
@@ -173,8 +173,8 @@ CellGrid render(const Page& page, const TerminalLayout& layout, CellStyle style)
       }
       if (dots == 0) continue;
       const auto most = std::max_element(counts.begin() + 1, counts.end());
-      cells[static_cast<std::size_t>((layout.top + row) * layout.columns + layout.left + column)] =
-          {dots, static_cast<std::uint8_t>(most - counts.begin())};
+      cells.at(layout.left + column, layout.top + row) = {
+          dots, static_cast<std::uint8_t>(most - counts.begin())};
     }
   }
   return cells;
@@ -188,20 +188,19 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
   int at_row = -1, at_col = -1;  // where the cursor stands, when known
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
-      const std::size_t i = static_cast<std::size_t>(row * layout.columns + column);
-      if (after[i] == before[i]) continue;
+      if (after.at(column, row) == before.at(column, row)) continue;
       if (row != at_row || column != at_col) {
         const int gap = column - at_col;
         if (row == at_row && gap > 0 && gap <= 4) {
           // Cheaper to write the few unchanged cells again than to move.
           for (int c = at_col; c < column; ++c) {
-            pen.put(after[static_cast<std::size_t>(row * layout.columns + c)]);
+            pen.put(after.at(c, row));
           }
         } else {
           move_to(out, row, column);
         }
       }
-      pen.put(after[i]);
+      pen.put(after.at(column, row));
       at_row = row;
       at_col = column + 1;
       // Line wrap is off: past the last column the cursor stays put.
@@ -222,7 +221,7 @@ std::string encode_clear(const TerminalLayout& layout, ColourDepth depth) {
   return out;
 }
 
-}  // namespace cells
+}  // namespace text_cells
 
 namespace {
 
@@ -233,8 +232,8 @@ constexpr std::size_t pages_kept = 8;
 
 CellCanvas::CellCanvas(int columns, int rows, CellStyle style, ColourDepth depth)
     : layout_(TerminalLayout::fit(columns, rows)), style_(style), depth_(depth) {
-  cleared_ = cells::encode_clear(layout_, depth_);
-  rendered_.push_back({0, CellGrid(static_cast<std::size_t>(layout_.columns * layout_.rows))});
+  cleared_ = text_cells::encode_clear(layout_, depth_);
+  rendered_.push_back({0, CellGrid(layout_.columns, layout_.rows)});
 }
 
 std::string_view CellCanvas::clear() {
@@ -265,7 +264,7 @@ void CellCanvas::forget_oldest() {
 const CellGrid& CellCanvas::cells_of(const Page& page, PageKey key) {
   if (const CellGrid* known = known_cells(key)) return *known;
   if (rendered_.size() >= pages_kept + 1) forget_oldest();
-  rendered_.push_back({key, cells::render(page, layout_, style_)});
+  rendered_.push_back({key, text_cells::render(page, layout_, style_)});
   return rendered_.back().cells;
 }
 
@@ -279,7 +278,8 @@ std::string_view CellCanvas::draw(const Page& page, PageKey key) {
   const CellGrid& after = cells_of(page, key);
   const CellGrid& before = *known_cells(shown_);
   if (changes_.size() >= pages_kept * pages_kept) changes_.erase(changes_.begin());
-  changes_.push_back({shown_, key, cells::encode_changes(before, after, layout_, style_, depth_)});
+  changes_.push_back(
+      {shown_, key, text_cells::encode_changes(before, after, layout_, style_, depth_)});
   shown_ = key;
   return changes_.back().bytes;
 }

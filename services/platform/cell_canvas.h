@@ -16,7 +16,7 @@ namespace ringsweep {
 // - spaces: one coloured space, which every character set shows.
 enum class CellStyle { braille, blocks, spaces };
 
-namespace cells {
+namespace text_cells {
 
 // The points a cell of `style` shows across and down.
 int dots_across(CellStyle style);
@@ -39,7 +39,7 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
 // too small for the picture, the notice that says so.
 std::string encode_clear(const TerminalLayout& layout, ColourDepth depth);
 
-}  // namespace cells
+}  // namespace text_cells
 
 // The picture in text cells. The replay cycles six fixed pages, so each
 // change from one page to another is encoded once and its bytes kept: a page

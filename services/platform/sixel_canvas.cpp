@@ -108,7 +108,7 @@ SixelCanvas::SixelCanvas(int columns, int rows, int cell_width, int cell_height,
                          int largest_width, int largest_height)
     : layout_(PixelLayout::fit(columns, rows, cell_width, cell_height, 1, largest_width,
                                largest_height)),
-      cleared_(cells::encode_clear(TerminalLayout::fit(columns, rows), depth)) {}
+      cleared_(text_cells::encode_clear(TerminalLayout::fit(columns, rows), depth)) {}
 
 std::string_view SixelCanvas::clear() {
   return cleared_;

@@ -66,13 +66,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::try_create() {
 }
 
 TerminalPlatform::TerminalPlatform(int picture_fd) : output_(picture_fd) {
-  const int keys_fd = open_own_terminal(STDIN_FILENO, O_RDONLY);
-  if (keys_fd >= 0) {
-    terminal_keys_.emplace(keys_fd);
-  } else {
-    redirected_keys_.emplace(STDIN_FILENO);
-  }
-  terminal_session::start(keys_fd, picture_fd);
+  terminal_session::start(keys_.terminal_fd(), picture_fd);
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -85,12 +79,12 @@ void TerminalPlatform::open_display() {
   TerminalAnswers answers;
   // Only a terminal the keys come from in raw mode can be asked: its answers
   // arrive with the keys, and are taken out of them here.
-  if (terminal_keys_ && worth_asking(term)) {
+  if (keys_.is_terminal() && worth_asking(term)) {
     const winsize size = terminal_size(output_.fd());
     std::string keys;
-    answers = ask_terminal(terminal_keys_->fd(), output_.fd(),
+    answers = ask_terminal(keys_.terminal_fd(), output_.fd(),
                            size.ws_xpixel == 0 || size.ws_ypixel == 0, longest_query, keys);
-    terminal_keys_->feed(keys);
+    keys_.feed(keys);
   }
   mode_ = choose_mode(term, locale_is_utf8(), terminal_colour_depth(), answers);
   open_ = true;
@@ -124,8 +118,7 @@ KeyPoll TerminalPlatform::poll_key() {
   if (terminal_session::take_redraw() && open_) relayout();
   output_.flush();
   present_if_ready();
-  if (terminal_keys_) return terminal_keys_->poll();
-  return redirected_keys_->poll();
+  return keys_.poll();
 }
 
 void TerminalPlatform::pause_for(std::chrono::milliseconds duration) {
@@ -144,20 +137,16 @@ void TerminalPlatform::wait_until(Clock::time_point deadline) {
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return;
     Clock::time_point wake_at = deadline;
-    if (terminal_keys_) {
-      if (const auto escape = terminal_keys_->deadline()) wake_at = std::min(wake_at, *escape);
-    }
+    if (const auto escape = keys_.deadline()) wake_at = std::min(wake_at, *escape);
     pollfd watched[3];
     nfds_t count = 0;
     watched[count++] = {terminal_session::wake_fd(), POLLIN, 0};
-    if (terminal_keys_ && !terminal_keys_->gone()) {
-      watched[count++] = {terminal_keys_->fd(), POLLIN, 0};
-    }
+    if (keys_.watch_fd() >= 0) watched[count++] = {keys_.watch_fd(), POLLIN, 0};
     if (!output_.drained()) watched[count++] = {output_.fd(), POLLOUT, 0};
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         std::max(wake_at - now, Clock::duration::zero()));
     ::poll(watched, count, static_cast<int>(left.count()));
-    if (terminal_keys_) terminal_keys_->read_available();
+    keys_.read_available();
   }
 }
 

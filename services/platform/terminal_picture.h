@@ -10,8 +10,8 @@ namespace ringsweep {
 
 // How the picture sits in a terminal of `columns` x `rows` cells: the largest
 // centred area of the 4:3 shape, taking a cell to be twice as tall as wide.
-// Each cell shows 2 x 4 dots in braille, so from 160 x 60 cells on every
-// pixel has a dot of its own.
+// A cell shows 2 x 4 dots in braille, so from 160 x 60 cells on every pixel
+// has a dot of its own.
 struct TerminalLayout {
   int columns = 0, rows = 0;                     // the whole terminal
   int left = 0, top = 0, width = 0, height = 0;  // the picture, in cells
@@ -21,34 +21,40 @@ struct TerminalLayout {
   friend bool operator==(const TerminalLayout&, const TerminalLayout&) = default;
 };
 
-// One terminal cell: a braille pattern (0 for a blank cell) and its colour.
+// One terminal cell: the points it shows (0 for a blank cell; see
+// `CellStyle`) and their colour.
 struct Cell {
   std::uint8_t dots = 0;
   std::uint8_t colour = 0;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The cells of the whole terminal, row by row.
-using CellGrid = std::vector<Cell>;
+// The cells of the whole terminal, addressed by column and row from 0.
+class CellGrid {
+ public:
+  CellGrid() = default;
+  CellGrid(int columns, int rows, Cell fill = {})
+      : columns_(columns), cells_(static_cast<std::size_t>(columns * rows), fill) {}
 
-// The page in cells: a dot is lit when any pixel it covers is lit, so a
-// smaller picture loses no point; a cell takes the most frequent colour of
-// the lit pixels under it.
-CellGrid render_cells(const Page& page, const TerminalLayout& layout);
+  Cell& at(int column, int row) { return cells_[index(column, row)]; }
+  const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
+
+  std::vector<Cell>::const_iterator begin() const { return cells_.begin(); }
+  std::vector<Cell>::const_iterator end() const { return cells_.end(); }
+  friend bool operator==(const CellGrid&, const CellGrid&) = default;
+
+ private:
+  std::size_t index(int column, int row) const {
+    return static_cast<std::size_t>(row * columns_ + column);
+  }
+
+  int columns_ = 0;
+  std::vector<Cell> cells_;
+};
 
 // The colours a terminal shows: any 24-bit colour, the 256-colour palette, or
 // the Linux console's 16 (bright ones in the foreground only).
 enum class ColourDepth { direct, palette256, console16 };
-
-// The bytes that turn a terminal showing `before` into one showing `after`:
-// only the cells that differ, with short cursor moves and a colour change only
-// where the colour changes, wrapped in a synchronized update.
-std::string encode_changes(const CellGrid& before, const CellGrid& after,
-                           const TerminalLayout& layout, ColourDepth depth);
-
-// A blank black screen, all cells as `CellGrid` starts them; on a terminal
-// too small for the picture, the notice that says so.
-std::string encode_clear(const TerminalLayout& layout, ColourDepth depth);
 
 // The xterm 256-colour index nearest to a palette colour, from the colour
 // cube and the grey ramp (never the theme's own 16 colours).
