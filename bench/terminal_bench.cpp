@@ -84,7 +84,11 @@ BENCHMARK(BM_TerminalDrawingFullRedraw)
     ->Args({200, 62})
     ->Args({80, 24})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerminalReplay)->Args({200, 62})->Args({80, 24})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalReplay)
+    ->Args({200, 62})
+    ->Args({80, 24})
+    ->Args({318, 81})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalReplayFullRedraw)
     ->Args({200, 62})
     ->Args({80, 24})

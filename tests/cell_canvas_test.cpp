@@ -33,6 +33,10 @@ struct Size {
   int columns, rows;
 };
 
+void PrintTo(const Size& row, std::ostream* out) {
+  *out << static_cast<int>(row.style) << " at " << row.columns << " x " << row.rows;
+}
+
 class EveryStyle : public ::testing::TestWithParam<Size> {};
 
 // Every lit pixel lights the dots that show it, and a dot is lit only over a
@@ -89,6 +93,10 @@ struct Glyph {
   Cell cell;
   std::string bytes;  // after the black background, at the cell's place
 };
+
+void PrintTo(const Glyph& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class Glyphs : public ::testing::TestWithParam<Glyph> {};
 

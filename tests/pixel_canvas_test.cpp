@@ -31,6 +31,10 @@ struct Fit {
   PixelLayout layout;
 };
 
+void PrintTo(const Fit& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class PixelFit : public ::testing::TestWithParam<Fit> {};
 
 TEST_P(PixelFit, LargestCentredFourByThreeFromACellCorner) {

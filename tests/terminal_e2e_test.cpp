@@ -262,6 +262,10 @@ struct Fallback {
   std::optional<CellStyle> style;  // none: no picture at all
 };
 
+void PrintTo(const Fallback& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class TerminalFallback : public Terminal, public ::testing::WithParamInterface<Fallback> {};
 
 // Whether the pane shows exactly the cells of `page` in `style`: the Linux
@@ -421,6 +425,10 @@ struct Answering {
   std::chrono::milliseconds delay;
   std::string mode_mark;  // bytes only that mode sends
 };
+
+void PrintTo(const Answering& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class AnsweringTerminal : public ::testing::TestWithParam<Answering> {};
 

@@ -30,6 +30,10 @@ struct Reply {
   std::string keys;
 };
 
+void PrintTo(const Reply& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class Replies : public ::testing::TestWithParam<Reply> {};
 
 TEST_P(Replies, GiveTheirAnswersAndKeepTheKeysInOrder) {
@@ -146,6 +150,10 @@ struct Timed {
   std::string keys;
 };
 
+void PrintTo(const Timed& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class AskedTerminal : public ::testing::TestWithParam<Timed> {};
 
 // The whole query against a terminal that answers in its own time: the mode
@@ -214,6 +222,10 @@ struct Choice {
   TerminalAnswers answers;
   PictureMode mode;
 };
+
+void PrintTo(const Choice& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class ModeChoice : public ::testing::TestWithParam<Choice> {};
 
