@@ -87,7 +87,7 @@ in_window() {
   terminal=""
 }
 
-for size in 80x24 200x62; do
+for size in 80x24 200x62 318x81; do
   if command -v xterm >/dev/null; then
     in_window "xterm -ti vt340 $size, sixel" xterm -ti vt340 -geometry "$size+0+0" \
       -fa 'DejaVu Sans Mono' -fs 9 -e
