@@ -147,8 +147,9 @@ void run_canvas(benchmark::State& state, const std::vector<Page>& pages, bool wa
     }
   }
   state.counters["bytes/page"] = static_cast<double>(bytes) / static_cast<double>(shown);
-  state.counters["us/page"] = benchmark::Counter(
-      static_cast<double>(shown) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Seconds per page, printed with its unit prefix (us, ms).
+  state.counters["time/page"] = benchmark::Counter(
+      static_cast<double>(shown), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_CanvasDrawing(benchmark::State& state) {

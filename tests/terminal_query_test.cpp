@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,55 @@ INSTANTIATE_TEST_SUITE_P(
               {},
               "\x1b[?" + std::string(600, '1') + "4c"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// However the reads cut a stream, the reader finds the same answers and the
+// same keys as from the stream in one piece: streams of answers, keys, lone
+// escapes and broken sequences, each cut at random places.
+TEST(AnswerReader, FindsTheSameInAnyPiecesAsInOne) {
+  const std::vector<std::string> parts = {da1_plain,
+                                          da1_sixel,
+                                          kitty_ok,
+                                          colour_kept,
+                                          colour_rounded,
+                                          cell_size,
+                                          "\x1b[?2;0;1000;800S",
+                                          "x",
+                                          "\r",
+                                          "\x1b",
+                                          "\x1b[D",
+                                          "\x1bOC",
+                                          "\x1b[1;5C",
+                                          "\x1b[",
+                                          "\x1b_",
+                                          "\x1bP",
+                                          "\x07",
+                                          "\x1b\\",
+                                          "\x1b[?",
+                                          ";",
+                                          "c",
+                                          "t",
+                                          "6"};
+  std::mt19937 random(1);
+  for (int round = 0; round < 3000; ++round) {
+    std::string stream;
+    for (int i = static_cast<int>(random() % 12); i >= 0; --i)
+      stream += parts[random() % parts.size()];
+    AnswerReader whole;
+    whole.feed(stream);
+    const std::string keys = whole.finish();
+    AnswerReader pieces;
+    std::string piece_keys;
+    for (std::size_t at = 0; at < stream.size();) {
+      const std::size_t size = 1 + random() % 5;
+      pieces.feed(std::string_view(stream).substr(at, size));
+      piece_keys += pieces.take_keys();
+      at += size;
+    }
+    piece_keys += pieces.finish();
+    ASSERT_EQ(pieces.answers(), whole.answers()) << ::testing::PrintToString(stream);
+    ASSERT_EQ(piece_keys, keys) << ::testing::PrintToString(stream);
+  }
+}
 
 // The Terminal end of a socket pair: what the program writes arrives there, and
 // what it sends back is the terminal's answer.
