@@ -10,7 +10,9 @@
 #include "control/animation_state.h"
 #include "control/run_program.h"
 #include "services/platform/cell_canvas.h"
+#if RINGSWEEP_KITTY
 #include "services/platform/kitty_canvas.h"
+#endif
 #include "services/platform/page_book.h"
 #include "services/platform/picture_mode.h"
 #include "services/platform/sixel_canvas.h"
@@ -116,7 +118,11 @@ std::unique_ptr<TerminalCanvas> canvas_of(Kind kind, int columns, int rows) {
     case kitty:
       break;
   }
+#if RINGSWEEP_KITTY
   return std::make_unique<KittyCanvas>(columns, rows, cell_width, cell_height, ColourDepth::direct);
+#else
+  return nullptr;
+#endif
 }
 
 // With `warm`, the canvas has shown every page once before the timing starts,
@@ -161,7 +167,7 @@ void BM_CanvasReplay(benchmark::State& state) {
 
 void canvas_sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"kind", "columns", "rows"});
-  for (int kind = braille; kind <= kitty; ++kind) {
+  for (int kind = braille; kind <= (kitty_images_built ? kitty : sixel); ++kind) {
     for (auto [columns, rows] : {std::pair{80, 24}, {200, 62}, {318, 81}}) {
       bench->Args({kind, columns, rows});
     }

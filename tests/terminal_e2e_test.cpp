@@ -19,6 +19,7 @@
 #include <termios.h>
 
 #include "services/platform/cell_canvas.h"
+#include "services/platform/picture_mode.h"
 #include "services/platform/terminal_picture.h"
 #include "tests/child_process.h"
 #include "tests/scripted_run.h"
@@ -493,7 +494,9 @@ TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
 
 const std::string braille_mark = "\xe2\xa0";
 const std::string sixel_mark = "\x1bP0;1;0q";
-const std::string kitty_mark = "\x1b_Ga=T,f=100";
+// Where the build cannot send kitty images, such a terminal gets the next best.
+const std::string kitty_mark = kitty_images_built ? "\x1b_Ga=T,f=100" : braille_mark;
+const std::string kitty_or_sixel_mark = kitty_images_built ? kitty_mark : sixel_mark;
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnsweringTerminal,
@@ -501,7 +504,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Answering{"plain", "\x1b[?62;22c", 10ms, braille_mark},
                       Answering{"sixel", "\x1b[?62;4;22c", 10ms, sixel_mark},
                       Answering{"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", 10ms, kitty_mark},
-                      Answering{"both", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", 10ms, kitty_mark},
+                      Answering{"both", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", 10ms,
+                                kitty_or_sixel_mark},
                       Answering{"late", "\x1b[?62;4;22c", 300ms, braille_mark},
                       Answering{"garbage", "\x1b[?\x1b_\x07zz\x1bP\x1b\\", 10ms, braille_mark}),
     [](const auto& row) { return std::string(row.param.name); });

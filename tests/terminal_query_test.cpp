@@ -193,6 +193,12 @@ struct FakeTerminal {
   }
 };
 
+// What a terminal that offers kitty images gets: those where this build can
+// send them, else `otherwise`.
+constexpr PixelGraphics kitty_else(PixelGraphics otherwise) {
+  return kitty_images_built ? PixelGraphics::kitty : otherwise;
+}
+
 struct Timed {
   const char* name;
   std::vector<std::pair<std::chrono::milliseconds, std::string>> sends;  // after a wait
@@ -243,11 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
         Timed{"sixel", {{10ms, da1_sixel}}, {.graphics = PixelGraphics::sixel}, ""},
         Timed{"kitty",
               {{at_once, all({kitty_ok, colour_kept})}, {20ms, da1_plain}},
-              {.depth = ColourDepth::direct, .graphics = PixelGraphics::kitty},
+              {.depth = ColourDepth::direct, .graphics = kitty_else(PixelGraphics::none)},
               ""},
         Timed{"both",
               {{at_once, all({kitty_ok, da1_sixel})}},
-              {.graphics = PixelGraphics::kitty},
+              {.graphics = kitty_else(PixelGraphics::sixel)},
               ""},
         Timed{"split",
               {{at_once, "\x1b[?6"}, {30ms, "2;4"}, {20ms, "c"}},
@@ -259,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         Timed{
             "keys_typed_meanwhile",
             {{at_once, "\x1b[C"}, {10ms, all({kitty_ok, "\r"})}, {10ms, all({da1_plain, "\x1b"})}},
-            {.graphics = PixelGraphics::kitty},
+            {.graphics = kitty_else(PixelGraphics::none)},
             "\x1b[C\r\x1b"},
         Timed{"garbage", {{at_once, "\x1b[?zz\x1b_q\x1b\\x"}}, {}, "\x1b[?zzx"}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -289,7 +295,9 @@ constexpr TerminalAnswers everything{.closed = true,
                                      .kitty_images = true,
                                      .keeps_direct_colour = true,
                                      .cell_width = 9,
-                                     .cell_height = 18};
+                                     .cell_height = 18,
+                                     .largest_sixel_width = 1000,
+                                     .largest_sixel_height = 900};
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, ModeChoice,
@@ -329,9 +337,11 @@ INSTANTIATE_TEST_SUITE_P(
                              ColourDepth::palette256,
                              everything,
                              {.depth = ColourDepth::direct,
-                              .graphics = PixelGraphics::kitty,
+                              .graphics = kitty_else(PixelGraphics::sixel),
                               .cell_width = 9,
-                              .cell_height = 18}},
+                              .cell_height = 18,
+                              .largest_sixel_width = 1000,
+                              .largest_sixel_height = 900}},
                       Choice{"sixel_without_utf8",
                              "xterm",
                              false,

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#if RINGSWEEP_KITTY
 #include "services/platform/kitty_canvas.h"
+#endif
 #include "services/platform/pixel_layout.h"
 #include "services/platform/sixel_canvas.h"
 
@@ -36,7 +38,7 @@ PictureMode choose_mode(const char* term, bool utf8, ColourDepth announced,
   mode.depth = announced == ColourDepth::direct || answers.keeps_direct_colour
                    ? ColourDepth::direct
                    : ColourDepth::palette256;
-  if (answers.kitty_images) {
+  if (answers.kitty_images && kitty_images_built) {
     mode.graphics = PixelGraphics::kitty;
   } else if (answers.sixel) {
     mode.graphics = PixelGraphics::sixel;
@@ -55,10 +57,12 @@ std::unique_ptr<TerminalCanvas> make_canvas(const PictureMode& mode, int columns
     cell_width = x_pixels / columns;
     cell_height = y_pixels / rows;
   }
+#if RINGSWEEP_KITTY
   if (mode.graphics == PixelGraphics::kitty &&
       PixelLayout::fit(columns, rows, cell_width, cell_height).fits) {
     return std::make_unique<KittyCanvas>(columns, rows, cell_width, cell_height, mode.depth);
   }
+#endif
   if (mode.graphics == PixelGraphics::sixel &&
       PixelLayout::fit(columns, rows, cell_width, cell_height, 1, mode.largest_sixel_width,
                        mode.largest_sixel_height)

@@ -11,6 +11,13 @@ namespace ringsweep {
 
 enum class PixelGraphics { none, sixel, kitty };
 
+// Whether this build can send kitty images (it needs libpng).
+#if RINGSWEEP_KITTY
+inline constexpr bool kitty_images_built = true;
+#else
+inline constexpr bool kitty_images_built = false;
+#endif
+
 // How a terminal gets the picture: real pixels where it shows them (and the
 // cells are large enough to hold the page), else text cells of `cells`.
 struct PictureMode {
