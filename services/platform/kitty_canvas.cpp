@@ -1,6 +1,7 @@
 #include "services/platform/kitty_canvas.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -56,19 +57,26 @@ void append_number(std::string& out, std::uint32_t value) {
 }  // namespace
 
 std::string encode_png(const Page& page, const PixelLayout& layout) {
-  const std::vector<std::uint8_t> picture = scale_page(page, layout.width, layout.height);
-  // Two pixels a byte, the left one in the high half.
+  // Two pixels a byte, the left one in the high half. Each page row is packed
+  // once; the image rows that show it point at the same bytes.
+  const std::vector<int> columns = nearest_pixels(layout.width, screen_width);
+  const std::vector<int> page_rows = nearest_pixels(layout.height, screen_height);
   const std::size_t row_bytes = static_cast<std::size_t>(layout.width + 1) / 2;
-  std::vector<png_byte> packed(row_bytes * static_cast<std::size_t>(layout.height));
-  for (int y = 0; y < layout.height; ++y) {
+  std::vector<png_byte> packed(row_bytes * screen_height);
+  std::vector<bool> done(screen_height);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(layout.height));
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    const auto page_row = static_cast<std::size_t>(page_rows[y]);
+    png_byte* bytes = &packed[page_row * row_bytes];
+    rows[y] = bytes;
+    if (done[page_row]) continue;
+    done[page_row] = true;
+    const std::uint8_t* source = &page[page_row * screen_width];
     for (int x = 0; x < layout.width; ++x) {
-      const std::uint8_t colour = picture[static_cast<std::size_t>(y * layout.width + x)];
-      packed[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 2)] |=
-          static_cast<png_byte>(x % 2 == 0 ? colour << 4 : colour);
+      const int colour = source[columns[static_cast<std::size_t>(x)]] & 15;
+      bytes[x / 2] |= static_cast<png_byte>(x % 2 == 0 ? colour << 4 : colour);
     }
   }
-  std::vector<png_bytep> rows(static_cast<std::size_t>(layout.height));
-  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = &packed[y * row_bytes];
 
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -89,6 +97,7 @@ std::string encode_png(const Page& page, const PixelLayout& layout) {
   png_set_PLTE(png, info, colours, 16);
   // Mostly black rows: the fastest compression already packs them tight.
   png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);

@@ -14,8 +14,9 @@ bool believable_cell(int width, int height) {
          height <= 4 * width;
 }
 
-// For each of `outputs` pixels, the input pixel under its centre.
-std::vector<int> nearest(int outputs, int inputs) {
+}  // namespace
+
+std::vector<int> nearest_pixels(int outputs, int inputs) {
   std::vector<int> from(static_cast<std::size_t>(outputs));
   for (int i = 0; i < outputs; ++i) {
     from[static_cast<std::size_t>(i)] = static_cast<int>((2 * static_cast<long>(i) + 1) * inputs /
@@ -23,8 +24,6 @@ std::vector<int> nearest(int outputs, int inputs) {
   }
   return from;
 }
-
-}  // namespace
 
 PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_height, int rows_free,
                              int largest_width, int largest_height) {
@@ -57,8 +56,8 @@ PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_hei
 
 std::vector<std::uint8_t> scale_page(const Page& page, int width, int height) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  const std::vector<int> columns = nearest(width, screen_width);
-  const std::vector<int> rows = nearest(height, screen_height);
+  const std::vector<int> columns = nearest_pixels(width, screen_width);
+  const std::vector<int> rows = nearest_pixels(height, screen_height);
   std::uint8_t* at = out.data();
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* source =

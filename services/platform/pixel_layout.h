@@ -31,6 +31,10 @@ struct PixelLayout {
   friend bool operator==(const PixelLayout&, const PixelLayout&) = default;
 };
 
+// For each of `outputs` pixels along an axis, the one of `inputs` under its
+// centre.
+std::vector<int> nearest_pixels(int outputs, int inputs);
+
 // The page at `width` x `height`, a colour number per pixel, row by row.
 std::vector<std::uint8_t> scale_page(const Page& page, int width, int height);
 

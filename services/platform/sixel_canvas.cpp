@@ -32,14 +32,38 @@ void append_run(std::string& out, char sixel, int count) {
   }
 }
 
-void append_row(std::string& out, const std::uint8_t* bits, int width) {
-  int end = width;
-  while (end > 0 && bits[end - 1] == 0) --end;  // a row may stop at its last set sixel
-  for (int x = 0; x < end;) {
-    int run = 1;
-    while (x + run < end && bits[x + run] == bits[x]) ++run;
-    append_run(out, static_cast<char>(63 + bits[x]), run);
-    x += run;
+// The image's columns in spans that show the same page column (or, at -1, the
+// black margin): a span has the same sixels all the way along, so a band is
+// worked out once per span rather than once per pixel.
+struct Span {
+  int page_column;
+  int width;
+};
+
+std::vector<Span> column_spans(const PixelLayout& layout) {
+  std::vector<Span> spans;
+  if (layout.margin_left > 0) spans.push_back({-1, layout.margin_left});
+  for (int column : nearest_pixels(layout.width, screen_width)) {
+    if (!spans.empty() && spans.back().page_column == column) {
+      ++spans.back().width;
+    } else {
+      spans.push_back({column, 1});
+    }
+  }
+  return spans;
+}
+
+// One colour's sixels along a band, span by span, equal neighbours joined in
+// one run; the row stops at its last set sixel.
+void append_row(std::string& out, const std::uint8_t* bits, const std::vector<Span>& spans) {
+  std::size_t end = spans.size();
+  while (end > 0 && bits[end - 1] == 0) --end;
+  for (std::size_t i = 0; i < end;) {
+    int run = 0;
+    std::size_t next = i;
+    for (; next < end && bits[next] == bits[i]; ++next) run += spans[next].width;
+    append_run(out, static_cast<char>(63 + bits[i]), run);
+    i = next;
   }
 }
 
@@ -48,7 +72,8 @@ void append_row(std::string& out, const std::uint8_t* bits, int width) {
 std::string encode_sixel(const Page& page, const PixelLayout& layout) {
   const int width = layout.margin_left + layout.width;
   const int height = layout.margin_top + layout.height;
-  const std::vector<std::uint8_t> picture = scale_page(page, layout.width, layout.height);
+  const std::vector<Span> spans = column_spans(layout);
+  const std::vector<int> page_rows = nearest_pixels(layout.height, screen_height);
 
   // No aspect of its own (1:1 from the raster attributes), unset sixels left
   // alone: every pixel here is set anyway.
@@ -68,24 +93,21 @@ std::string encode_sixel(const Page& page, const PixelLayout& layout) {
     append_number(out, percent(c.b));
   }
 
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(16 * width));
+  // The sixels of each colour, span by span.
+  std::vector<std::uint8_t> bits(16 * spans.size());
   for (int top = 0; top < height; top += band_rows) {
     std::fill(bits.begin(), bits.end(), 0);
     unsigned present = 0;
     for (int dy = 0; dy < band_rows && top + dy < height; ++dy) {
       const std::uint8_t bit = static_cast<std::uint8_t>(1 << dy);
       const int y = top + dy - layout.margin_top;
-      if (y < 0) {
-        for (int x = 0; x < width; ++x) bits[static_cast<std::size_t>(x)] |= bit;
-        present |= 1;
-        continue;
-      }
-      for (int x = 0; x < layout.margin_left; ++x) bits[static_cast<std::size_t>(x)] |= bit;
-      if (layout.margin_left > 0) present |= 1;
-      const std::uint8_t* row = &picture[static_cast<std::size_t>(y) * layout.width];
-      for (int x = 0; x < layout.width; ++x) {
-        const int colour = row[x];
-        bits[static_cast<std::size_t>(colour * width + layout.margin_left + x)] |= bit;
+      const std::uint8_t* row = y < 0 ? nullptr
+                                      : &page[static_cast<std::size_t>(
+                                            page_rows[static_cast<std::size_t>(y)] * screen_width)];
+      for (std::size_t i = 0; i < spans.size(); ++i) {
+        const int column = spans[i].page_column;
+        const int colour = row && column >= 0 ? row[column] & 15 : 0;
+        bits[static_cast<std::size_t>(colour) * spans.size() + i] |= bit;
         present |= 1u << colour;
       }
     }
@@ -96,7 +118,7 @@ std::string encode_sixel(const Page& page, const PixelLayout& layout) {
       first = false;
       out += '#';
       append_number(out, colour);
-      append_row(out, &bits[static_cast<std::size_t>(colour * width)], width);
+      append_row(out, &bits[static_cast<std::size_t>(colour) * spans.size()], spans);
     }
     if (top + band_rows < height) out += '-';
   }
