@@ -54,22 +54,4 @@ PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_hei
   return layout;
 }
 
-std::vector<std::uint8_t> scale_page(const Page& page, int width, int height) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  const std::vector<int> columns = nearest_pixels(width, screen_width);
-  const std::vector<int> rows = nearest_pixels(height, screen_height);
-  std::uint8_t* at = out.data();
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* source =
-        &page[static_cast<std::size_t>(rows[static_cast<std::size_t>(y)] * screen_width)];
-    if (y > 0 && rows[static_cast<std::size_t>(y)] == rows[static_cast<std::size_t>(y - 1)]) {
-      std::copy(at - width, at, at);  // the same page row again
-    } else {
-      for (int x = 0; x < width; ++x) at[x] = source[columns[static_cast<std::size_t>(x)]] & 15;
-    }
-    at += width;
-  }
-  return out;
-}
-
 }  // namespace ringsweep

@@ -35,7 +35,4 @@ struct PixelLayout {
 // centre.
 std::vector<int> nearest_pixels(int outputs, int inputs);
 
-// The page at `width` x `height`, a colour number per pixel, row by row.
-std::vector<std::uint8_t> scale_page(const Page& page, int width, int height);
-
 }  // namespace ringsweep
