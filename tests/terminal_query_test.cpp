@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -348,6 +349,50 @@ INSTANTIATE_TEST_SUITE_P(
                              ColourDepth::palette256,
                              {.closed = true, .sixel = true},
                              {.cells = CellStyle::spaces, .graphics = PixelGraphics::sixel}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct Announced {
+  const char* name;
+  std::map<std::string, std::string> environment;
+  ColourDepth depth;
+};
+
+void PrintTo(const Announced& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class AnnouncedDepth : public ::testing::TestWithParam<Announced> {};
+
+const std::map<std::string, std::string>* environment_in_use = nullptr;
+
+const char* from_environment_in_use(const char* name) {
+  const auto found = environment_in_use->find(name);
+  return found == environment_in_use->end() ? nullptr : found->second.c_str();
+}
+
+TEST_P(AnnouncedDepth, FollowsWhatTheEnvironmentTells) {
+  environment_in_use = &GetParam().environment;
+  EXPECT_EQ(announced_depth(from_environment_in_use), GetParam().depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, AnnouncedDepth,
+    ::testing::Values(
+        Announced{"nothing", {}, ColourDepth::palette256},
+        Announced{"xterm", {{"TERM", "xterm-256color"}}, ColourDepth::palette256},
+        Announced{
+            "colorterm", {{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}, ColourDepth::direct},
+        Announced{"colorterm_other",
+                  {{"TERM", "xterm"}, {"COLORTERM", "rxvt-xpm"}},
+                  ColourDepth::palette256},
+        Announced{"inside_tmux",
+                  {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}},
+                  ColourDepth::direct},
+        Announced{"kitty", {{"TERM", "xterm-kitty"}}, ColourDepth::direct},
+        Announced{"rxvt_unicode", {{"TERM", "rxvt-unicode-256color"}}, ColourDepth::direct},
+        Announced{"st", {{"TERM", "st-256color"}}, ColourDepth::direct},
+        Announced{"screen_is_not_st", {{"TERM", "screen-256color"}}, ColourDepth::palette256},
+        Announced{"mlterm", {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}}, ColourDepth::direct}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PlacesCursor, NotWhenTheTerminalTypeIsUnsetEmptyOrDumb) {

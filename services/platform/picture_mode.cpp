@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #if RINGSWEEP_KITTY
 #include "services/platform/kitty_canvas.h"
@@ -24,6 +25,29 @@ bool is_linux_console(const char* term) {
 
 bool worth_asking(const char* term) {
   return places_cursor(term) && !is_linux_console(term);
+}
+
+ColourDepth announced_depth(const char* (*variable)(const char*)) {
+  const auto value = [&](const char* name) {
+    const char* text = variable(name);
+    return std::string_view(text ? text : "");
+  };
+  const std::string_view colorterm = value("COLORTERM");
+  if (colorterm == "truecolor" || colorterm == "24bit" || !value("TMUX").empty() ||
+      !value("MLTERM").empty()) {
+    return ColourDepth::direct;
+  }
+  // Terminals that show 24-bit colours exactly without announcing them, nor
+  // telling when asked: rxvt-unicode and st.
+  const std::string_view term = value("TERM");
+  if (term.starts_with("rxvt-unicode") || term == "st" || term.starts_with("st-")) {
+    return ColourDepth::direct;
+  }
+  for (std::string_view direct : {"direct", "truecolor", "24bit", "tmux", "kitty", "alacritty",
+                                  "foot", "wezterm", "ghostty", "contour"}) {
+    if (term.find(direct) != std::string_view::npos) return ColourDepth::direct;
+  }
+  return ColourDepth::palette256;
 }
 
 PictureMode choose_mode(const char* term, bool utf8, ColourDepth announced,

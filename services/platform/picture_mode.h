@@ -40,6 +40,11 @@ bool is_linux_console(const char* term);
 // the questions and could show them.
 bool worth_asking(const char* term);
 
+// Whether the terminal takes 24-bit colour codes, as far as the environment
+// (read through `variable`) tells: COLORTERM, tmux, a terminal type that
+// says so or names a terminal known to, and mlterm's own variable.
+ColourDepth announced_depth(const char* (*variable)(const char*));
+
 // The mode for a terminal of type `term` whose locale is or is not UTF-8,
 // whose environment tells `announced` colours, and which gave `answers`.
 PictureMode choose_mode(const char* term, bool utf8, ColourDepth announced,

@@ -31,23 +31,6 @@ winsize terminal_size(int fd) {
 
 }  // namespace
 
-ColourDepth terminal_colour_depth() {
-  const auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string_view(value ? value : "");
-  };
-  const std::string_view colorterm = variable("COLORTERM");
-  if (colorterm == "truecolor" || colorterm == "24bit" || !variable("TMUX").empty()) {
-    return ColourDepth::direct;
-  }
-  const std::string_view term = variable("TERM");
-  for (std::string_view direct : {"direct", "truecolor", "24bit", "tmux", "kitty", "alacritty",
-                                  "foot", "wezterm", "ghostty", "contour"}) {
-    if (term.find(direct) != std::string_view::npos) return ColourDepth::direct;
-  }
-  return ColourDepth::palette256;
-}
-
 std::unique_ptr<TerminalPlatform> TerminalPlatform::try_create() {
   if (::isatty(STDOUT_FILENO) != 1) return nullptr;
   const char* term = std::getenv("TERM");
@@ -86,7 +69,9 @@ void TerminalPlatform::open_display() {
                            size.ws_xpixel == 0 || size.ws_ypixel == 0, longest_query, keys);
     keys_.feed(keys);
   }
-  mode_ = choose_mode(term, locale_is_utf8(), terminal_colour_depth(), answers);
+  mode_ = choose_mode(
+      term, locale_is_utf8(),
+      announced_depth([](const char* name) -> const char* { return std::getenv(name); }), answers);
   open_ = true;
   relayout();
 }

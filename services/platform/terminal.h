@@ -54,8 +54,4 @@ class TerminalPlatform final : public Platform {
   bool behind_ = false;  // on_view_ is not yet on the screen
 };
 
-// Whether the terminal takes 24-bit colour codes, as far as its own
-// environment tells.
-ColourDepth terminal_colour_depth();
-
 }  // namespace ringsweep
