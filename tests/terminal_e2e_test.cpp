@@ -20,6 +20,7 @@
 
 #include "services/platform/cell_canvas.h"
 #include "services/platform/picture_mode.h"
+#include "services/platform/pixel_layout.h"
 #include "services/platform/terminal_picture.h"
 #include "tests/child_process.h"
 #include "tests/scripted_run.h"
@@ -509,6 +510,60 @@ INSTANTIATE_TEST_SUITE_P(
                       Answering{"late", "\x1b[?62;4;22c", 300ms, braille_mark},
                       Answering{"garbage", "\x1b[?\x1b_\x07zz\x1bP\x1b\\", 10ms, braille_mark}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A sixel terminal resized during the replay: the next image is the one
+// that fits the new size, from its new corner, and within the largest image
+// the terminal said it shows.
+TEST(SixelTerminal, RefitsThePictureWhenResized) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const PseudoTerminal terminal = open_pseudo_terminal();
+  const winsize large{40, 100, 800, 640};  // cells of 8 x 16 pixels
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &large), 0);
+  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
+  ASSERT_GT(child.pid, 0);
+
+  std::string out;
+  read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
+  const std::string answer = "\x1b[?2;0;600;500S\x1b[?62;4c";
+  ASSERT_EQ(write(terminal.near_end, answer.data(), answer.size()),
+            static_cast<ssize_t>(answer.size()));
+  // The sixel image's corner and size, as the raster attributes give it.
+  const auto image_for = [](const PixelLayout& layout) {
+    return "\x1b[" + std::to_string(layout.first_row + 1) + ';' +
+           std::to_string(layout.first_column + 1) + "H\x1bP0;1;0q\"1;1;" +
+           std::to_string(layout.margin_left + layout.width) + ';' +
+           std::to_string(layout.margin_top + layout.height) + '#';
+  };
+  const std::string before = image_for(PixelLayout::fit(100, 40, 8, 16, 1, 600, 500));
+  read_until(terminal.near_end, out, 3s, [&] { return out.find(before) != std::string::npos; });
+  ASSERT_NE(out.find(before), std::string::npos) << "no sixel image for 100 x 40 cells";
+
+  const winsize small{24, 60, 480, 384};
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
+  const std::size_t resized = out.size();
+  ASSERT_EQ(kill(child.pid, SIGWINCH), 0);
+  const std::string after = image_for(PixelLayout::fit(60, 24, 8, 16, 1, 600, 500));
+  ASSERT_NE(after, before);
+  read_until(terminal.near_end, out, 3s,
+             [&] { return out.find(after, resized) != std::string::npos; });
+  EXPECT_NE(out.find(after, resized), std::string::npos) << "the picture was not refitted";
+
+  std::optional<int> status;
+  for (int press = 0; press < 40 && !status; ++press) {
+    ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
+    read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      status = wait_for_exit(child.pid, 0ms, false);
+      return status.has_value();
+    });
+  }
+  if (!status) status = wait_for_exit(child.pid, 0ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
+}
 
 }  // namespace
 }  // namespace ringsweep::testing
