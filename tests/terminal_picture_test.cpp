@@ -1,4 +1,5 @@
 #include "services/platform/terminal_picture.h"
+#include "services/platform/cell_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ Page page_with(std::initializer_list<std::tuple<int, int, int>> pixels) {
 TEST(RenderCells, AtFullSizeEveryPixelHasItsOwnDot) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);  // 320 x 240 dots
   // Pixels (0,0) and (1,0) share cell (0,0); (3,1) is in cell (1,0).
-  const CellGrid cells = render_cells(page_with({{0, 0, 12}, {1, 0, 9}, {3, 1, 9}}), layout);
+  const CellGrid cells =
+      text_cells::render(page_with({{0, 0, 12}, {1, 0, 9}, {3, 1, 9}}), layout, CellStyle::braille);
   EXPECT_EQ(cells.at(0, 0).dots, 0x01 | 0x08);
   EXPECT_EQ(cells.at(1, 0).dots, 0x10);
   EXPECT_EQ(cells.at(1, 0).colour, 9);
@@ -60,7 +62,8 @@ class OnePixel : public ::testing::TestWithParam<PixelDots> {};
 TEST_P(OnePixel, LightsItsOwnDotsInItsOwnCell) {
   const PixelDots& p = GetParam();
   const TerminalLayout layout = TerminalLayout::fit(160, 60);
-  const CellGrid cells = render_cells(page_with({{p.x, p.y, 12}}), layout);
+  const CellGrid cells =
+      text_cells::render(page_with({{p.x, p.y, 12}}), layout, CellStyle::braille);
   EXPECT_EQ(cells.at(p.column, p.row), (Cell{p.dots, 12}));
   EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.dots; }), 1);
 }
@@ -86,14 +89,15 @@ TEST(RenderCells, ASmallPictureLosesNoPoint) {
     }
   }
   int dots = 0;
-  for (const Cell& cell : render_cells(page, layout)) dots += std::popcount(cell.dots);
+  for (const Cell& cell : text_cells::render(page, layout, CellStyle::braille))
+    dots += std::popcount(cell.dots);
   EXPECT_EQ(dots, lit);
 }
 
 TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);
-  const CellGrid cells =
-      render_cells(page_with({{0, 0, 12}, {1, 0, 9}, {0, 1, 9}, {4, 0, 12}}), layout);
+  const CellGrid cells = text_cells::render(
+      page_with({{0, 0, 12}, {1, 0, 9}, {0, 1, 9}, {4, 0, 12}}), layout, CellStyle::braille);
   EXPECT_EQ(cells.at(0, 0).colour, 9);
   EXPECT_EQ(cells.at(2, 0).colour, 12);
 }
@@ -102,11 +106,13 @@ TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
 // picture's own cells are laid out, and they are addressed where they are.
 TEST(RenderCells, AHugeTerminalLaysOutOnlyThePicture) {
   const TerminalLayout layout = TerminalLayout::fit(65535, 65535);
-  const CellGrid cells = render_cells(page_with({{0, 0, 12}, {319, 199, 9}}), layout);
+  const CellGrid cells =
+      text_cells::render(page_with({{0, 0, 12}, {319, 199, 9}}), layout, CellStyle::braille);
   ASSERT_EQ(cells.size(), std::size_t{1280} * 480);
   EXPECT_EQ(cells.at(0, 0), (Cell{0xff, 12})) << "8 x 8 dots for a pixel: all of a cell's";
   EXPECT_EQ(cells.at(1279, 479), (Cell{0xff, 9}));
-  const std::string bytes = encode_changes(CellGrid(layout), cells, layout, ColourDepth::direct);
+  const std::string bytes = text_cells::encode_changes(CellGrid(layout), cells, layout,
+                                                       CellStyle::braille, ColourDepth::direct);
   EXPECT_NE(bytes.find("\x1b[32528;32128H"), std::string::npos);
   EXPECT_NE(bytes.find("\x1b[33007;"), std::string::npos) << "the picture's last row";
 }
@@ -118,14 +124,16 @@ TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
   after.at(10 - layout.left, 5) = {0x01, 12};
   after.at(11 - layout.left, 5) = {0x02, 12};
   after.at(70 - layout.left, 9) = {0x40, 9};
-  const std::string bytes = encode_changes(blank, after, layout, ColourDepth::direct);
+  const std::string bytes =
+      text_cells::encode_changes(blank, after, layout, CellStyle::braille, ColourDepth::direct);
   EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
   EXPECT_TRUE(bytes.ends_with("\x1b[?2026l"));
   EXPECT_NE(bytes.find("\x1b[6;11H\x1b[38;2;255;85;85m\xe2\xa0\x81\xe2\xa0\x82"),
             std::string::npos);
   EXPECT_NE(bytes.find("\x1b[10;71H\x1b[38;2;85;85;255m\xe2\xa1\x80"), std::string::npos);
-  EXPECT_EQ(encode_changes(after, after, layout, ColourDepth::direct),
-            "\x1b[?2026h\x1b[0;48;2;0;0;0m\x1b[?2026l");
+  EXPECT_EQ(
+      text_cells::encode_changes(after, after, layout, CellStyle::braille, ColourDepth::direct),
+      "\x1b[?2026h\x1b[0;48;2;0;0;0m\x1b[?2026l");
 }
 
 TEST(EncodeChanges, ANearbyChangeRewritesTheGapInsteadOfMoving) {
@@ -135,7 +143,8 @@ TEST(EncodeChanges, ANearbyChangeRewritesTheGapInsteadOfMoving) {
   CellGrid after = before;
   after.at(20 - layout.left, 3) = {0x01, 9};
   after.at(22 - layout.left, 3) = {0x01, 9};
-  const std::string bytes = encode_changes(before, after, layout, ColourDepth::palette256);
+  const std::string bytes = text_cells::encode_changes(before, after, layout, CellStyle::braille,
+                                                       ColourDepth::palette256);
   EXPECT_NE(bytes.find("\x1b[4;21H\x1b[38;5;63m\xe2\xa0\x81\xe2\xa0\x81\xe2\xa0\x81"),
             std::string::npos);
   EXPECT_EQ(bytes.find("\x1b[4;23H"), std::string::npos);

@@ -57,7 +57,7 @@ static std::string new_socket_name() {
 TmuxPane::TmuxPane(int columns, int rows) : socket_(new_socket_name()) {
   tmux("-f /dev/null new-session -d -s test -x " + std::to_string(columns) + " -y " +
        std::to_string(rows) +
-       " 'env -u DISPLAY -u WAYLAND_DISPLAY PS1=\"$ \" bash --norc --noprofile'");
+       " 'env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 PS1=\"$ \" bash --norc --noprofile'");
   tmux("set-option -g status off");
   if (!wait_for([&] { return text().find('$') != std::string::npos; }, std::chrono::seconds(5))) {
     throw std::runtime_error("the tmux pane did not start");
@@ -79,6 +79,10 @@ void TmuxPane::pause(std::chrono::milliseconds duration) {
 void TmuxPane::type_line(const std::string& line) {
   tmux("send-keys -t test -l " + quoted(line));
   tmux("send-keys -t test Enter");
+}
+
+void TmuxPane::record_output(const std::string& path) {
+  tmux("pipe-pane -o -t test " + quoted("cat >> " + quoted(path)));
 }
 
 void TmuxPane::press(const std::string& keys) {
@@ -132,29 +136,42 @@ std::vector<std::vector<PaneCell>> TmuxPane::cells() {
           pen = PaneCell{};
         } else if (n == 39) {
           pen.coloured = false;
+          pen.foreground16 = -1;
           pen.foreground_set = false;
         } else if (n == 49) {
+          pen.backed = false;
+          pen.background16 = -1;
           pen.background_set = false;
         } else if (n >= 22 && n <= 29) {
           pen.attribute_set = false;
         } else if (n >= 1 && n <= 9) {
           pen.attribute_set = true;
-        } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
-          pen.foreground_set = true;
-        } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
-          pen.background_set = true;
         } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-          if (n == 38) {
-            pen.coloured = true;
-            pen.foreground = {static_cast<std::uint8_t>(numbers[i + 2]),
-                              static_cast<std::uint8_t>(numbers[i + 3]),
-                              static_cast<std::uint8_t>(numbers[i + 4])};
-          }
+          const Rgb colour{static_cast<std::uint8_t>(numbers[i + 2]),
+                           static_cast<std::uint8_t>(numbers[i + 3]),
+                           static_cast<std::uint8_t>(numbers[i + 4])};
+          (n == 38 ? pen.coloured : pen.backed) = true;
+          (n == 38 ? pen.foreground : pen.background) = colour;
+          (n == 38 ? pen.foreground16 : pen.background16) = -1;
           (n == 38 ? pen.foreground_set : pen.background_set) = true;
           i += 4;
         } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
           (n == 38 ? pen.foreground_set : pen.background_set) = true;
           i += 2;
+        } else if (n >= 30 && n <= 37) {
+          pen.foreground16 = n - 30;
+          pen.coloured = false;
+          pen.foreground_set = true;
+        } else if (n >= 90 && n <= 97) {
+          pen.foreground16 = n - 90 + 8;
+          pen.coloured = false;
+          pen.foreground_set = true;
+        } else if (n >= 40 && n <= 47) {
+          pen.background16 = n - 40;
+          pen.backed = false;
+          pen.background_set = true;
+        } else if (n >= 100 && n <= 107) {
+          pen.background_set = true;
         }
       }
       at = end + 1;

@@ -42,6 +42,12 @@ void TerminalKeyInput::read_available() {
   }
 }
 
+void TerminalKeyInput::feed(std::string_view bytes) {
+  if (bytes.empty()) return;
+  keys_.feed(bytes, KeyDecoder::Clock::now());
+  read_available();
+}
+
 KeyPoll TerminalKeyInput::poll() {
   read_available();
   if (std::optional<std::string> key = keys_.take(KeyDecoder::Clock::now())) {
