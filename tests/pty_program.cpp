@@ -47,6 +47,8 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
     ::signal(SIGHUP, options.hangup_ignored ? SIG_IGN : SIG_DFL);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    // A terminal that takes the usual escape codes, whatever runs the tests.
+    setenv("TERM", "xterm-256color", 1);
     if (!options.stop_at.empty()) {
       setenv("LD_PRELOAD", STOP_SHIM, 1);
       setenv("STOP_SHIM_AT", options.stop_at.c_str(), 1);

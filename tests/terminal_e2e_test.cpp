@@ -138,12 +138,14 @@ class Terminal : public ::testing::Test {
 
   // The terminal is as it was: the shell's screen, the cursor, the settings;
   // and the start-up line, written before the picture opened, was cleared
-  // from the shell's screen rather than left under its prompt.
-  void expect_terminal_restored() {
+  // from the shell's screen rather than left under its prompt (unless the
+  // terminal cannot be sent the clearing at all).
+  void expect_terminal_restored(bool startup_line_cleared = true) {
     EXPECT_FALSE(pane_.alternate_screen());
     EXPECT_TRUE(pane_.cursor_shown());
     EXPECT_EQ(pane_.format("#{wrap_flag}"), "1") << "line wrap is off";
     EXPECT_EQ(read_file(folder_ + "/after"), read_file(folder_ + "/before"));
+    if (!startup_line_cleared) return;
     const std::string text = pane_.text();
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -401,7 +403,8 @@ TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
   ASSERT_GT(program(), 0) << "the run ended before its Escape";
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
-  expect_terminal_restored();
+  // Without a picture nothing is written that could clear the start-up line.
+  expect_terminal_restored(fallback.style.has_value());
   if (!fallback.style) {
     // Between the notice and the shell's next words, the program wrote no
     // escape sequence.
