@@ -67,7 +67,7 @@ void TerminalPlatform::open_display() {
 void TerminalPlatform::relayout() {
   winsize size{};
   if (ioctl(output_.fd(), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = {24, 80, 0, 0};
-  layout_ = TerminalLayout::fit(size.ws_col, size.ws_row);
+  layout_ = TerminalLayout::fit(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
   on_screen_.assign(static_cast<std::size_t>(layout_.columns * layout_.rows), Cell{});
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.
