@@ -23,6 +23,7 @@ bench: test-deps
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep_bench ringsweep
 	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD_DIR)/bench/ringsweep_bench
 	./bench/replay_cpu_share.sh $(BUILD_DIR)/ringsweep
+	./bench/terminal_cpu_share.sh $(BUILD_DIR)/ringsweep
 
 # The terminal key decoder under libFuzzer, for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
