@@ -113,7 +113,8 @@ TerminalLayout TerminalLayout::fit(int columns, int rows, int x_pixels, int y_pi
     down = 2 * static_cast<std::int64_t>(rows);
   }
   // Width x (across / columns) : height x (down / rows) = 4 : 3, so the picture
-  // is `wide / tall` cells wide for each cell of its height.
+  // is `wide / tall` cells wide for each cell of its height; the height that
+  // goes with the widest fit is rounded to the nearest cell.
   const std::int64_t wide = 4 * down * columns, tall = 3 * across * rows;
   layout.width = static_cast<int>(std::min<std::int64_t>(columns, rows * wide / tall));
   layout.height =
