@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 // area inside the terminal.
 TEST(LayoutFit, AnyPixelSizeKeepsThePictureInsideTheTerminal) {
   const int pixel_sizes[] = {0, 1, 2, 7, 80, 255, 639, 1000, 4096, 32767, 65535};
-  for (const auto [columns, rows] :
+  for (const auto& [columns, rows] :
        {std::pair{40, 12}, {41, 200}, {80, 24}, {200, 62}, {318, 81}, {1000, 13}, {65535, 65535}}) {
     for (const int x_pixels : pixel_sizes) {
       for (const int y_pixels : pixel_sizes) {
