@@ -104,7 +104,7 @@ std::string mismatch(const ShotCells& shot, const Page& page) {
   const CellGrid expected = render_cells(page, layout);
   for (int row = 0; row < size.rows; ++row) {
     for (int column = 0; column < size.columns; ++column) {
-      const Cell& want = expected[static_cast<std::size_t>(row * size.columns + column)];
+      const Cell& want = expected.at(column, row);
       const ShotCell& got = shot.at(column, row);
       const bool ok =
           want.dots != 0 ? (got.colours >> want.colour & 1) != 0 : got.colours == 1 && !got.other;

@@ -1,11 +1,10 @@
 #include "tests/scripted_run.h"
 
 #include <algorithm>
-#include <csignal>
 
 #include "control/run_program.h"
 #include "control/wide_arithmetic.h"
-#include "services/run_end.h"
+#include "services/start_run.h"
 
 namespace ringsweep::testing {
 
@@ -98,7 +97,6 @@ ServicesOnScript::ServicesOnScript() {
 
 ServicesOnScript::~ServicesOnScript() {
   trace_plots(nullptr);
-  std::signal(SIGINT, SIG_DFL);  // a test that never ends the run leaves the break key off
 }
 
 std::vector<PlottedPoint> frame_points(const RunResult& run, int frame) {
