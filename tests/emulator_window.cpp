@@ -83,12 +83,12 @@ EmulatorWindow::EmulatorWindow(const std::vector<std::string>& command,
   write_file(home + "/.mlterm/aafont", "DEFAULT = DejaVu Sans Mono\nU+2800-28FF = DejaVu Sans\n");
 
   const std::string f = quoted(folder_);
-  const std::string script =
-      "echo $$ > " + f + "/shell; printf '\\033[H\\033[2J'; " + quoted(probe) +
-      " > " + f + "/size.part && mv " + f + "/size.part " + f + "/size; stty -g > " + f +
-      "/before; while [ ! -e " + f + "/go ]; do sleep 0.05; done; unset DISPLAY WAYLAND_DISPLAY; " +
-      "COLORTERM=truecolor " + quoted(binary) + "; status=$?; stty -g > " + f +
-      "/after; echo $status > " + f + "/status; sleep 600";
+  const std::string script = "echo $$ > " + f + "/shell; printf '\\033[H\\033[2J'; " +
+                             quoted(probe) + " > " + f + "/size.part && mv " + f + "/size.part " +
+                             f + "/size; stty -g > " + f + "/before; while [ ! -e " + f +
+                             "/go ]; do sleep 0.05; done; unset DISPLAY WAYLAND_DISPLAY; " +
+                             "COLORTERM=truecolor " + quoted(binary) + "; status=$?; stty -g > " +
+                             f + "/after; echo $status > " + f + "/status; sleep 600";
 
   std::vector<std::string> arguments = command;
   arguments.insert(arguments.end(), {"sh", "-c", script});
