@@ -5,10 +5,11 @@
 # terminal's) is read over a stretch of the default replay.
 #
 #   bench/terminal_cpu_share.sh [binary] [terminals] [sizes]
-#   bench/terminal_cpu_share.sh build/ringsweep "xterm kitty" "80x24 200x62 318x81"
+#   bench/terminal_cpu_share.sh build/ringsweep "xterm xterm-vt340 kitty" "80x24 200x62 318x81"
+# (xterm-vt340 is xterm started as a graphics terminal).
 set -euo pipefail
 binary=$(realpath "${1:-build/ringsweep}")
-terminals=${2:-xterm kitty}
+terminals=${2:-xterm xterm-vt340 kitty}
 sizes=${3:-80x24 200x62 318x81}
 measure_seconds=${MEASURE_SECONDS:-10}
 drawing_seconds=16 # 767 frames held one 60 Hz refresh each, and a margin
@@ -44,13 +45,15 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
 for terminal in $terminals; do
-  command -v "$terminal" >/dev/null || { echo "$terminal: not installed"; continue; }
+  command -v "${terminal%-vt340}" >/dev/null || { echo "$terminal: not installed"; continue; }
   for size in $sizes; do
     columns=${size%x*} rows=${size#*x}
     rm -f "$folder/pid"
     run="echo \$\$ > '$folder/pid'; unset DISPLAY; COLORTERM=truecolor exec '$binary'"
     case $terminal in
       xterm) command=(xterm -geometry "$size" -b 0 -fa "DejaVu Sans Mono" -fs 11 -e sh -c "$run") ;;
+      xterm-vt340) command=(xterm -ti vt340 -geometry "$size" -b 0 -fa "DejaVu Sans Mono" -fs 11
+        -e sh -c "$run") ;;
       kitty) command=(kitty --config NONE -o linux_display_server=x11
         -o "initial_window_width=${columns}c" -o "initial_window_height=${rows}c"
         -o remember_window_size=no -o window_padding_width=0 -o font_size=11
@@ -76,7 +79,7 @@ for terminal in $terminals; do
     program_after=$(ticks "$program_pid") terminal_after=$(ticks "$terminal_pid")
     awk -v t="$terminal" -v s="$size" -v p=$((program_after - program_before)) \
       -v e=$((terminal_after - terminal_before)) -v hz="$hz" -v n="$measure_seconds" \
-      'BEGIN { printf "%-6s %-7s replay: program %5.2f%% of a core, terminal %6.2f%%\n",
+      'BEGIN { printf "%-11s %-7s replay: program %5.2f%% of a core, terminal %6.2f%%\n",
                t, s, 100 * p / hz / n, 100 * e / hz / n }'
     stop_run
   done
