@@ -3,11 +3,9 @@
 // pages, the picture's shape on the screen, and the shell's screen back after
 // Escape.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <set>
