@@ -2,6 +2,11 @@
 # make test   build it and run every test
 # make bench  build and run the benchmarks
 # make fuzz   fuzz the terminal key decoder
+# make test-arm64  cross-build for 64-bit ARM into build-arm64/ and run the
+#             tests there under qemu-aarch64
+# make bench-arm64  the aarch64 program's drawing phase under qemu-aarch64
+# make whole-run-record  write tests/fixtures/whole_run.txt anew (x87 only,
+#             and only with a deliberate change of what the program draws)
 # make clean  remove every build directory
 
 BUILD_DIR ?= build
@@ -11,7 +16,8 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench fuzz build deps test-deps clean format format-check
+.PHONY: run test test-arm64 bench bench-arm64 fuzz build deps test-deps arm64-deps clean format \
+	format-check whole-run-record
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -20,6 +26,22 @@ test: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The aarch64 build has no window back-end (no SDL2 for it here) and builds
+# GoogleTest from Debian's sources; CTest runs everything under qemu-aarch64.
+ARM64_DIR ?= build-arm64
+ARM64_CMAKE = cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DRINGSWEEP_WINDOW=OFF -DRINGSWEEP_GTEST_SOURCE=/usr/src/googletest
+test-arm64: arm64-deps
+	$(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) -j $(JOBS)
+	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS)
+
+# Emulated: the figure says how the program fares under qemu, not on an ARM CPU.
+bench-arm64: arm64-deps
+	$(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) -j $(JOBS) --target ringsweep
+	./bench/drawing_phase_time.sh $(ARM64_DIR)/ringsweep qemu-aarch64 -L /usr/aarch64-linux-gnu
 
 bench: test-deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -37,6 +59,11 @@ fuzz: test-deps
 	mkdir -p $(FUZZ_DIR)/corpus
 	./$(FUZZ_DIR)/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus tests/fuzz/seeds
 
+whole-run-record: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target record_whole_run
+	./$(BUILD_DIR)/tests/record_whole_run tests/fixtures/whole_run.txt
+
 # Only the program: the test libraries need not be there.
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
@@ -47,6 +74,9 @@ deps:
 
 test-deps:
 	./scripts/install-deps test
+
+arm64-deps:
+	./scripts/install-deps arm64
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

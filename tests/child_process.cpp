@@ -6,12 +6,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace ringsweep::testing {
 
+namespace {
+
+// The command line that starts `binary`: the program alone, or, for a program
+// built for another CPU, the emulator's words first.
+std::vector<std::string> command_for(const char* binary) {
+  std::vector<std::string> words;
+#ifdef RINGSWEEP_EMULATOR
+  std::istringstream emulator(RINGSWEEP_EMULATOR);
+  for (std::string word; emulator >> word;) words.push_back(word);
+#endif
+  words.emplace_back(binary);
+  return words;
+}
+
+}  // namespace
+
 Child spawn_program(const char* binary, int input, int output) {
+  // Made before the fork: the child only calls what is safe after one.
+  const std::vector<std::string> words = command_for(binary);
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
@@ -23,7 +47,7 @@ Child spawn_program(const char* binary, int input, int output) {
     dup2(err[1], STDERR_FILENO);
     close(out[0]);
     close(err[0]);
-    execl(binary, binary, static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
