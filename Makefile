@@ -7,6 +7,9 @@
 # make bench-arm64  the aarch64 program's drawing phase under qemu-aarch64
 # make whole-run-record  write tests/fixtures/whole_run.txt anew (x87 only,
 #             and only with a deliberate change of what the program draws)
+# make deb    build the Debian package into $(BUILD_DIR)
+# make test-package  build the package and test it in a fresh Debian root
+# make icons  draw the icons in data/icons again
 # make clean  remove every build directory
 
 BUILD_DIR ?= build
@@ -17,7 +20,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: run test test-arm64 bench bench-arm64 fuzz build deps test-deps arm64-deps clean format \
-	format-check whole-run-record
+	format-check whole-run-record deb test-package package-deps icons
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -25,7 +28,7 @@ run: build
 test: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
 
 # The aarch64 build has no window back-end (no SDL2 for it here) and builds
 # GoogleTest from Debian's sources; CTest runs everything under qemu-aarch64.
@@ -69,6 +72,31 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep
 
+# The package is built in a tree of its own, configured for /usr with
+# Debian's hardening flags, and lands in $(BUILD_DIR) as
+# ringsweep_<version>_<arch>.deb.
+DEB_BUILD_DIR ?= build-deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: package-deps
+	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
+	mkdir -p $(BUILD_DIR)
+	cd $(DEB_BUILD_DIR) && cpack -G DEB -B $(abspath $(BUILD_DIR))
+
+# Installs the package in a fresh Debian 12 root (needs root and the Debian
+# mirror), with lintian's verdict on it; the root is cached in $(BUILD_DIR).
+test-package: deb test-deps
+	./scripts/install-deps package-test
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L package
+
+icons: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target make_icons
+	./$(BUILD_DIR)/make_icons data/icons
+
 deps:
 	./scripts/install-deps
 
@@ -78,6 +106,9 @@ test-deps:
 arm64-deps:
 	./scripts/install-deps arm64
 
+package-deps:
+	./scripts/install-deps package
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -85,7 +116,8 @@ format:
 format-check: test-deps
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
-# Every build directory: the program's, the benchmarks', the fuzzer's and any
+# Every build directory: the program's, the benchmarks', the fuzzer's, the
+# package's and any
 # other a BUILD_DIR made (build-sanitize in CI).
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) build build-*/
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEB_BUILD_DIR) build build-*/

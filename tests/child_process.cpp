@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ std::vector<std::string> command_for(const char* binary) {
 
 }  // namespace
 
-Child spawn_program(const char* binary, int input, int output) {
+Child spawn_program(const char* binary, int input, int output, int controlling_terminal) {
   // Made before the fork: the child only calls what is safe after one.
   const std::vector<std::string> words = command_for(binary);
   std::vector<char*> argv;
@@ -42,6 +43,7 @@ Child spawn_program(const char* binary, int input, int output) {
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     setsid();  // a session of its own, as a program in its own terminal has
+    if (controlling_terminal >= 0 && ioctl(controlling_terminal, TIOCSCTTY, 0) != 0) _exit(126);
     dup2(input, STDIN_FILENO);
     dup2(output >= 0 ? output : out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);

@@ -18,8 +18,10 @@ struct Child {
 };
 
 // Runs `binary` with `input` as its standard input and pipes for the other
-// two, or `output` as its standard output when given.
-Child spawn_program(const char* binary, int input, int output = -1);
+// two, or `output` as its standard output when given, in a session of its
+// own. That session has no controlling terminal unless `controlling_terminal`
+// names one, as a shell's children have the shell's.
+Child spawn_program(const char* binary, int input, int output = -1, int controlling_terminal = -1);
 
 // The wait status once the child has ended, or nothing when it runs past
 // `limit`; then the child is killed unless `kill_when_late` is false.

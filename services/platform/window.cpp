@@ -115,7 +115,7 @@ void WindowPlatform::paint() {
 
 KeyPoll WindowPlatform::poll_key() {
   take_pending_events();
-  if (!standard_input_.is_terminal()) return standard_input_.poll();
+  if (standard_input_.is_redirected()) return standard_input_.poll();
   if (std::optional<std::string> key = window_keys_.take()) {
     return {KeyPoll::Kind::key, std::move(*key)};
   }
@@ -170,13 +170,13 @@ void WindowPlatform::handle(const SDL_Event& event) {
       const WindowKey key = key_press(event.key.keysym);
       if (key.kind == WindowKey::Kind::fullscreen_toggle) {
         if (!event.key.repeat) toggle_fullscreen();
-      } else if (key.kind == WindowKey::Kind::key && standard_input_.is_terminal()) {
+      } else if (key.kind == WindowKey::Kind::key && !standard_input_.is_redirected()) {
         window_keys_.push(key.key);
       }
       break;
     }
     case SDL_TEXTINPUT:
-      if (standard_input_.is_terminal()) {
+      if (!standard_input_.is_redirected()) {
         if (std::optional<std::string> key = text_key(event.text.text)) window_keys_.push(*key);
       }
       break;
@@ -199,6 +199,14 @@ void WindowPlatform::close() {
   picture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  // On X11, SDL wakes its waiting event loop with an event sent to the
+  // window over a second connection. A window closed just after an event came
+  // in may go before the server delivers that wake-up; the server answers it
+  // with BadWindow, and SDL_Quit, which reads the answer while closing that
+  // connection, would end the run with Xlib's status 1. The process ends
+  // right after this, and the server frees all it holds for the program then.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") return;
   SDL_Quit();
 }
 
