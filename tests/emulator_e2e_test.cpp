@@ -126,10 +126,13 @@ std::string mismatch(const ShotCells& shot, const Page& page) {
   return "";
 }
 
-// Where a picture of real pixels sits: sixel images stay above the last row.
+// Where a picture of real pixels sits: sixel images stay above the last row
+// and within the largest the terminal says it shows.
 PixelLayout pixel_layout(const TerminalSize& size, Shown shown) {
+  const bool sixel = shown == Shown::sixel;
   return PixelLayout::fit(size.columns, size.rows, size.x_pixels / size.columns,
-                          size.y_pixels / size.rows, shown == Shown::sixel ? 1 : 0);
+                          size.y_pixels / size.rows, sixel ? 1 : 0, sixel ? size.sixel_width : 0,
+                          sixel ? size.sixel_height : 0);
 }
 
 // The screen pixel at the middle of the run of `outputs` that shows each of
@@ -413,17 +416,23 @@ INSTANTIATE_TEST_SUITE_P(
                  Shown::braille,
                  {"xterm", "-title", title, "-geometry", "100x40", "-b", "0", "-fa",
                   "DejaVu Sans Mono", "-fs", "11", "-e"}},
+        // Started as a graphics terminal (sixel), its lines 1.3 times as tall:
+        // 8 x 20 cells.
+        Emulator{"xterm_vt340",
+                 Shown::sixel,
+                 {"xterm", "-ti", "vt340", "-title", title, "-geometry", "100x40", "-b", "0", "-fa",
+                  "DejaVu Sans Mono", "-fs", "9", "-xrm", "XTerm*scaleHeight: 1.3", "-e"}},
         // Tall cells, 8 pixels between the lines: 8 x 25.
         Emulator{"urxvt",
                  Shown::braille,
                  {"urxvt", "-title", title, "-geometry", "100x40", "-b", "0", "+sb", "-lsp", "8",
                   "-fn", "xft:DejaVu Sans Mono:pixelsize=13", "-e"}},
-        // Wide cells, 6 pixels between the letters: 12 x 14.
+        // Wide cells, 6 pixels between the letters: 12 x 14; sixel.
         Emulator{"mlterm",
                  Shown::sixel,
                  {"mlterm", "-T", title, "-g", "100x40", "--border=0", "--sb=false", "-w", "12",
                   "--csp=6", "-e"}},
-        // Lines 130 % as tall: 8 x 22 cells.
+        // Lines 130 % as tall: 8 x 22 cells; kitty images.
         Emulator{"kitty", Shown::kitty,
                  with_settings({"kitty", "--config", "NONE", "--title", title},
                                {"linux_display_server=x11", "initial_window_width=100c",
@@ -434,20 +443,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "font_size=10", "adjust_line_height=130%"}),
                  true}),
     [](const auto& test) { return test.param.name; });
-
-// xterm started as a graphics terminal, its lines 1.3 times as tall: 8 x 20
-// cells. Its sixel picture does not yet match the computed layout at every
-// block centre (a few hundred of the 64 000 differ, most as if moved a pixel
-// right and down), where mlterm's matches exactly: a fault still to trace,
-// so this one runs only when asked (--gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(DISABLED_SixelInXterm, RealTerminal,
-                         ::testing::Values(Emulator{
-                             "xterm_vt340",
-                             Shown::sixel,
-                             {"xterm", "-ti", "vt340", "-title", title, "-geometry", "100x40", "-b",
-                              "0", "-fa", "DejaVu Sans Mono", "-fs", "9", "-xrm",
-                              "XTerm*scaleHeight: 1.3", "-e"}}),
-                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace ringsweep::testing

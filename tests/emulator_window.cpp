@@ -163,7 +163,10 @@ std::optional<TerminalSize> EmulatorWindow::wait_until_ready(std::chrono::millis
   }
   TerminalSize size;
   std::istringstream fields(read("size"));
-  if (!(fields >> size.columns >> size.rows >> size.x_pixels >> size.y_pixels)) return std::nullopt;
+  if (!(fields >> size.columns >> size.rows >> size.x_pixels >> size.y_pixels >> size.sixel_width >>
+        size.sixel_height)) {
+    return std::nullopt;
+  }
   return size;
 }
 

@@ -16,6 +16,7 @@ namespace ringsweep::testing {
 
 struct TerminalSize {
   int columns = 0, rows = 0, x_pixels = 0, y_pixels = 0;
+  int sixel_width = 0, sixel_height = 0;  // the largest sixel image, when it says
 };
 
 class EmulatorWindow {
