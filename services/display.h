@@ -33,6 +33,8 @@ void reset_display();
 // What the display holds, for whoever needs to look: the tests and benchmarks.
 const PageStore& page_store();
 int active_page();
+// The source of the latest copy_page that copied anything; -1 before the first.
+int last_copy_source();
 
 // Records every plot_point call into `sink` while it is set (nullptr stops).
 struct PlottedPoint {

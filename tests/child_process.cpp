@@ -3,40 +3,81 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include <array>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace ringsweep::testing {
 
-Child spawn_program(const char* binary, int input, int output) {
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+std::vector<std::string> changed_environment(const EnvironmentChanges& changes) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view line(*entry);
+    const std::string_view name = line.substr(0, line.find('='));
+    bool changed = false;
+    for (const auto& change : changes) changed = changed || change.first == name;
+    if (!changed) result.emplace_back(line);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) result.push_back(name + "=" + *value);
+  }
+  return result;
+}
+
+Child spawn_program(const char* binary, const Launch& launch) {
+  // Everything the child needs is made before the fork, which may happen
+  // while other threads of the test run.
+  const std::vector<std::string> environment = changed_environment(launch.environment);
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  int out[2] = {-1, -1}, err[2] = {-1, -1};
+  if ((launch.output == piped && pipe(out) != 0) || (launch.errors == piped && pipe(err) != 0)) {
+    throw std::runtime_error("pipe");
+  }
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     setsid();  // a session of its own, as a program in its own terminal has
-    dup2(input, STDIN_FILENO);
-    dup2(output >= 0 ? output : out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    close(out[0]);
-    close(err[0]);
-    execl(binary, binary, static_cast<char*>(nullptr));
+    // Each stream is first put out of the way of the numbers 0 to 2, so that
+    // no dup2 below overwrites a descriptor a later one still needs.
+    const auto lifted = [](int fd) { return fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 10) : fd; };
+    const int streams[3] = {lifted(launch.input),
+                            lifted(launch.output == piped ? out[1] : launch.output),
+                            lifted(launch.errors == piped ? err[1] : launch.errors)};
+    for (int fd = 0; fd < 3; ++fd) {
+      if (streams[fd] >= 0) {
+        dup2(streams[fd], fd);
+      } else {
+        close(fd);
+      }
+    }
+    execve(binary, std::array<char*, 2>{const_cast<char*>(binary), nullptr}.data(), envp.data());
     _exit(127);
   }
-  close(out[1]);
-  close(err[1]);
+  if (out[1] >= 0) close(out[1]);
+  if (err[1] >= 0) close(err[1]);
   return {pid, out[0], err[0]};
 }
 
 std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit, bool kill_when_late) {
+  if (pid <= 0) throw std::runtime_error("no child to wait for");
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return status;
+    if (done < 0) throw std::runtime_error("not a child of this test");
     if (std::chrono::steady_clock::now() > deadline) {
       if (!kill_when_late) return std::nullopt;
       kill(pid, SIGKILL);

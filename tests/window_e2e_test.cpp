@@ -90,11 +90,7 @@ double cpu_seconds(pid_t pid) {
 
 class WindowRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("DISPLAY", server_.display_name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    client_.emplace(server_.display_name());
-  }
+  void SetUp() override { client_.emplace(server_.display_name()); }
 
   void TearDown() override {
     if (child_.pid > 0 && !exit_status_) {
@@ -107,8 +103,9 @@ class WindowRun : public ::testing::Test {
   }
 
   // Starts the program with a terminal as its standard input (so the window's
-  // keys count) or, with `redirected`, a pipe that the test writes to.
-  ::Window start(bool redirected = false) {
+  // keys count) or, with `redirected`, a pipe that the test writes to; with
+  // `extra` in its environment.
+  ::Window start(bool redirected = false, const EnvironmentChanges& extra = {}) {
     int input;
     if (redirected) {
       int ends[2];
@@ -119,7 +116,10 @@ class WindowRun : public ::testing::Test {
       terminal_ = open_pseudo_terminal();
       input = terminal_.far_end;
     }
-    child_ = spawn_program(RINGSWEEP_BINARY, input);
+    EnvironmentChanges environment = {{"DISPLAY", server_.display_name()},
+                                      {"WAYLAND_DISPLAY", std::nullopt}};
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    child_ = spawn_program(RINGSWEEP_BINARY, {.input = input, .environment = environment});
     if (redirected) close(input);
     const std::optional<::Window> window = client_->wait_for_window("ringsweep", 10s);
     EXPECT_TRUE(window.has_value()) << "no window appeared";
@@ -333,6 +333,7 @@ TEST_F(WindowRun, TheReplayUsesLittleOfACore) {
 TEST_F(WindowRun, TerminationSignalsCloseTheWindow) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     start();
+    ASSERT_GT(child_.pid, 0);
     kill(child_.pid, signal);
     exit_status_ = wait_for_exit(child_.pid, 3s);
     ASSERT_TRUE(exit_status_.has_value());
@@ -349,6 +350,7 @@ TEST_F(WindowRun, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   start();
   std::this_thread::sleep_for(500ms);
   keys("ctrl+c ctrl+c ctrl+c");
+  ASSERT_GT(child_.pid, 0);
   kill(child_.pid, SIGINT);
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(still_running());
@@ -357,6 +359,90 @@ TEST_F(WindowRun, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   press_until_the_end("Return");
   expect_exit_zero(3s);
 }
+
+// A late X error must not turn a clean end into a failure: with SDL's
+// wake-ups held back until it closes their connection, the error for a
+// wake-up sent to the window just before the end comes back every time.
+enum class Ending { window_closed, enter };
+
+class LateXError : public WindowRun, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(LateXError, LeavesTheExitStatusZero) {
+  const ::Window window =
+      start(false, {{"LD_PRELOAD", HELD_WAKEUPS_LIBRARY},
+                    // The sanitizers' runtime must otherwise be the first library.
+                    {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+  std::this_thread::sleep_for(500ms);
+  if (GetParam() == Ending::window_closed) {
+    client_->send_delete_window(window);
+  } else {
+    keys("Return");
+    std::this_thread::sleep_for(300ms);
+    press_until_the_end("Return");
+  }
+  expect_exit_zero(3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LateXError,
+                         ::testing::Values(Ending::window_closed, Ending::enter),
+                         [](const auto& test) {
+                           return test.param == Ending::enter ? "Enter" : "WindowClosed";
+                         });
+
+// A closed standard stream must not be taken by anything the program opens.
+struct ClosedStreams {
+  const char* name;
+  bool input, output, errors;
+};
+
+class ClosedDescriptors : public ::testing::TestWithParam<std::tuple<ClosedStreams, bool>> {};
+
+TEST_P(ClosedDescriptors, AreAnEmptyInputAndOutputsThatSwallowEverything) {
+  const auto& [closed, on_a_desktop] = GetParam();
+  std::optional<XvfbServer> server;
+  EnvironmentChanges environment = without_desktop;
+  if (on_a_desktop) environment.push_back({"DISPLAY", server.emplace().display_name()});
+  const int empty = file_holding("");
+  // A closed input is an empty redirected one: the run ends at its first key poll.
+  const Child child =
+      spawn_program(RINGSWEEP_BINARY, {.input = closed.input ? closed_stream : empty,
+                                       .output = closed.output ? closed_stream : piped,
+                                       .errors = closed.errors ? closed_stream : piped,
+                                       .environment = environment});
+  close(empty);
+  std::string output, errors;
+  std::thread out_reader([&] {
+    if (child.output >= 0) output = read_all(child.output);
+  });
+  std::thread err_reader([&] {
+    if (child.errors >= 0) errors = read_all(child.errors);
+  });
+  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  out_reader.join();
+  err_reader.join();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n"
+                                                               << errors;
+  if (!closed.output) {
+    EXPECT_EQ(output, "1\r\n");
+  }
+  if (!closed.errors) {
+    EXPECT_EQ(errors, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ClosedDescriptors,
+    ::testing::Combine(::testing::Values(ClosedStreams{"Input", true, false, false},
+                                         ClosedStreams{"Output", false, true, false},
+                                         ClosedStreams{"Errors", false, false, true},
+                                         ClosedStreams{"InputAndOutput", true, true, false},
+                                         ClosedStreams{"AllThree", true, true, true}),
+                       ::testing::Values(false, true)),
+    [](const auto& test) {
+      return std::string(std::get<0>(test.param).name) +
+             (std::get<1>(test.param) ? "InAWindow" : "Headless");
+    });
 
 }  // namespace
 }  // namespace ringsweep::testing

@@ -9,6 +9,7 @@
 #include "services/platform/picture_fit.h"
 #include "services/platform/process_exit.h"
 #include "services/platform/window_keys.h"
+#include "services/platform/x11_errors.h"
 
 namespace ringsweep {
 
@@ -21,6 +22,7 @@ using Clock = FramePacer::Clock;
 bool start_video_on_a_desktop() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  keep_x_errors_from_ending_the_run();
   const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
                                                           {"x11", "DISPLAY"}};
   for (const auto& [driver, variable] : desktops) {
