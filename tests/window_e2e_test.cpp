@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -304,6 +305,44 @@ TEST_F(WindowRun, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
   press_until_the_end("Escape");
   expect_exit_zero(3s);
 }
+
+// Without a window manager a fullscreen request leaves the window as it is;
+// the picture must still fill the window it really has.
+class FullscreenWithoutAWindowManager : public WindowRun,
+                                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FullscreenWithoutAWindowManager, KeepsThePictureFittedToTheRealWindow) {
+  const ::Window window = start();
+  keys(GetParam());
+  std::this_thread::sleep_for(1s);  // long enough for the ring to stand on every page
+  keys("Return");
+  // The ring's top point, pixel (106, 50), which no arc reaches, in light red,
+  // and black where no point of the ring is.
+  const int x = static_cast<int>(106.5 * 960 / screen_width);
+  const int y = static_cast<int>(50.5 * 720 / screen_height);
+  Screenshot shot;
+  for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+    shot = client_->grab(window);
+    if (shot.width == 960 && shot.height == 720 && shot.at(x, y) == palette[12]) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(shot.width, 960);
+  ASSERT_EQ(shot.height, 720);
+  EXPECT_EQ(shot.at(x, y), palette[12]);
+  EXPECT_EQ(shot.at(x, y + 60), palette[0]);
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toggles, FullscreenWithoutAWindowManager,
+                         ::testing::Values("F11", "alt+Return", "F11 F11", "F11 alt+Return F11"),
+                         [](const auto& test) {
+                           std::string name;
+                           for (const char* c = test.param; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name + "_" + std::to_string(test.index);
+                         });
 
 TEST_F(WindowRun, RedirectedInputGivesTheKeysAndTheWindowsKeysAreIgnored) {
   start(/*redirected=*/true);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "services/platform/process_exit.h"
 #include "services/platform/window_keys.h"
 #include "services/platform/x11_errors.h"
+#include "services/platform/x11_window.h"
 
 namespace ringsweep {
 
@@ -74,6 +76,8 @@ void WindowPlatform::open_display() {
 
   renderer_ = SDL_CreateRenderer(window_, -1, renderer_flags());
   if (!renderer_) fail("cannot draw in the window");
+  pages_.emplace(renderer_);
+  lay_out();
 
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
@@ -85,37 +89,40 @@ void WindowPlatform::open_display() {
 
 void WindowPlatform::show(const Page& page) {
   if (!renderer_) return;
-  on_view_ = page;
-  paint();
+  // The same page again leaves the window as it is.
+  if (page != on_view_ || !shown_) {
+    on_view_ = page;
+    paint();
+  }
   wait_until(pacer_.hold_until(Clock::now()));
 }
 
-// Scales the page on view to the largest centred 4:3 area of the drawable,
-// at the drawable's real size, and presents it with black around it.
-void WindowPlatform::paint() {
+// Where the picture goes: the largest centred 4:3 area of the part of the
+// drawable that is on the screen.
+void WindowPlatform::lay_out() {
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) fail("cannot size the picture");
-  const Area fitted = fit_picture(width, height);
-  if (fitted.width <= 0 || fitted.height <= 0) return;
-
-  if (!picture_ || fitted.width != scaler_.width() || fitted.height != scaler_.height()) {
-    if (picture_) SDL_DestroyTexture(picture_);
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 fitted.width, fitted.height);
-    if (!picture_) fail("cannot make the picture");
-    scaler_.resize(fitted.width, fitted.height);
+  if (const std::optional<Area> real = x11_window_size(window_)) {
+    width = std::min(width, real->width);
+    height = std::min(height, real->height);
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) fail("cannot draw the picture");
-  scaler_.scale(on_view_, static_cast<std::uint32_t*>(pixels), pitch / 4);
-  SDL_UnlockTexture(picture_);
+  fitted_ = fit_picture(width, height);
+  pages_->resize(fitted_.width, fitted_.height);
+}
 
-  const SDL_Rect target{fitted.x, fitted.y, fitted.width, fitted.height};
+// Presents the page on view, prepared at the size it is shown at, with black
+// around it.
+void WindowPlatform::paint() {
+  shown_ = false;
+  if (fitted_.width <= 0 || fitted_.height <= 0) return;
+  SDL_Texture* picture = pages_->texture_for(on_view_);
+  if (!picture) fail("cannot make the picture");
+  const SDL_Rect target{fitted_.x, fitted_.y, fitted_.width, fitted_.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+  SDL_RenderCopy(renderer_, picture, nullptr, &target);
   SDL_RenderPresent(renderer_);
+  shown_ = true;
 }
 
 KeyPoll WindowPlatform::poll_key() {
@@ -137,6 +144,7 @@ void WindowPlatform::take_pending_events() {
   while (SDL_PollEvent(&event)) handle(event);
   if (needs_paint_ && renderer_) {
     needs_paint_ = false;
+    lay_out();
     paint();
   }
 }
@@ -198,10 +206,9 @@ void WindowPlatform::toggle_fullscreen() {
 }
 
 void WindowPlatform::close() {
-  if (picture_) SDL_DestroyTexture(picture_);
+  pages_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  picture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   SDL_Quit();

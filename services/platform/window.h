@@ -9,7 +9,8 @@
 #include "services/platform/frame_pacer.h"
 #include "services/platform/input_bytes.h"
 #include "services/platform/key_queue.h"
-#include "services/platform/picture_scaler.h"
+#include "services/platform/picture_fit.h"
+#include "services/platform/prepared_pages.h"
 #include "services/platform/text_screen.h"
 
 namespace ringsweep {
@@ -38,6 +39,7 @@ class WindowPlatform final : public Platform {
   void handle(const SDL_Event& event);
   void take_pending_events();
   void wait_until(FramePacer::Clock::time_point deadline);
+  void lay_out();
   void paint();
   void toggle_fullscreen();
   void close();
@@ -50,9 +52,10 @@ class WindowPlatform final : public Platform {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;  // the page on view, scaled to the size it is shown at
-  PictureScaler scaler_;
+  std::optional<PreparedPages> pages_;
+  Area fitted_{0, 0, 0, 0};  // where the picture goes in the drawable
   Page on_view_{};
+  bool shown_ = false;        // on_view_ is what the window shows
   bool needs_paint_ = false;  // the window was exposed or resized
 };
 
