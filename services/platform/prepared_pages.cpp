@@ -5,17 +5,17 @@
 namespace ringsweep {
 
 PreparedPages::~PreparedPages() {
-  drop_all();
+  clear_all();
 }
 
-void PreparedPages::drop_all() {
+void PreparedPages::clear_all() {
   for (Prepared& p : prepared_) SDL_DestroyTexture(p.texture);
   prepared_.clear();
 }
 
 void PreparedPages::resize(int width, int height) {
   if (width == scaler_.width() && height == scaler_.height()) return;
-  drop_all();
+  clear_all();
   scaler_.resize(width, height);
 }
 

@@ -23,6 +23,8 @@ class PreparedPages {
   PreparedPages& operator=(const PreparedPages&) = delete;
 
   void resize(int width, int height);
+  // Drops every page, as must be done before the renderer goes.
+  void clear_all();
   int width() const { return scaler_.width(); }
   int height() const { return scaler_.height(); }
 
@@ -36,8 +38,6 @@ class PreparedPages {
     std::uint64_t last_used;
   };
   static constexpr std::size_t kept = 6;  // the replay's pages
-
-  void drop_all();
 
   SDL_Renderer* renderer_;
   PictureScaler scaler_;

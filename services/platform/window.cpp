@@ -9,9 +9,11 @@
 
 #include "services/platform/picture_fit.h"
 #include "services/platform/process_exit.h"
+#include "services/platform/renderer_presenter.h"
+#include "services/platform/wayland_presenter.h"
+#include "services/platform/wayland_seat.h"
 #include "services/platform/window_keys.h"
 #include "services/platform/x11_errors.h"
-#include "services/platform/x11_window.h"
 
 namespace ringsweep {
 
@@ -20,7 +22,7 @@ namespace {
 using Clock = FramePacer::Clock;
 
 // Starts SDL's video on a real display only: never the console's frame
-// buffer, never an invisible dummy.
+// buffer, never an invisible dummy, never a compositor without an input seat.
 bool start_video_on_a_desktop() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -30,20 +32,11 @@ bool start_video_on_a_desktop() {
   for (const auto& [driver, variable] : desktops) {
     const char* value = std::getenv(variable);
     if (!value || !*value) continue;
+    if (std::string_view(driver) == "wayland" && !wayland_compositor_has_seat()) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   }
   return false;
-}
-
-// A 320 x 200 picture needs no graphics card. On X11 the plain shared-memory
-// framebuffer takes a small share of a core even where OpenGL is only
-// emulated in software (as under Xvfb), where it takes several times that.
-// Wayland has no such framebuffer, so there SDL picks its renderer itself.
-Uint32 renderer_flags() {
-  if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return 0;
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_RENDERER_SOFTWARE;
 }
 
 }  // namespace
@@ -74,9 +67,14 @@ void WindowPlatform::open_display() {
   if (!window_) fail("cannot open the window");
   SDL_SetWindowMinimumSize(window_, 160, 120);
 
-  renderer_ = SDL_CreateRenderer(window_, -1, renderer_flags());
-  if (!renderer_) fail("cannot draw in the window");
-  pages_.emplace(renderer_);
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {
+    std::unique_ptr<WaylandPresenter> wayland = WaylandPresenter::create(window_);
+    wayland_ = wayland.get();
+    presenter_ = std::move(wayland);
+  } else {
+    presenter_ = RendererPresenter::create(window_);
+  }
+  if (!presenter_) fail("cannot draw in the window");
   lay_out();
 
   SDL_DisplayMode mode{};
@@ -88,7 +86,7 @@ void WindowPlatform::open_display() {
 }
 
 void WindowPlatform::show(const Page& page) {
-  if (!renderer_) return;
+  if (!presenter_) return;
   // The same page again leaves the window as it is.
   if (page != on_view_ || !shown_) {
     on_view_ = page;
@@ -97,32 +95,16 @@ void WindowPlatform::show(const Page& page) {
   wait_until(pacer_.hold_until(Clock::now()));
 }
 
-// Where the picture goes: the largest centred 4:3 area of the part of the
-// drawable that is on the screen.
+// The picture goes to the largest centred 4:3 area of the drawable.
 void WindowPlatform::lay_out() {
-  int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) fail("cannot size the picture");
-  if (const std::optional<Area> real = x11_window_size(window_)) {
-    width = std::min(width, real->width);
-    height = std::min(height, real->height);
-  }
-  fitted_ = fit_picture(width, height);
-  pages_->resize(fitted_.width, fitted_.height);
+  const Area drawable = presenter_->drawable();
+  presenter_->lay_out(fit_picture(drawable.width, drawable.height), drawable.width,
+                      drawable.height);
 }
 
-// Presents the page on view, prepared at the size it is shown at, with black
-// around it.
 void WindowPlatform::paint() {
-  shown_ = false;
-  if (fitted_.width <= 0 || fitted_.height <= 0) return;
-  SDL_Texture* picture = pages_->texture_for(on_view_);
-  if (!picture) fail("cannot make the picture");
-  const SDL_Rect target{fitted_.x, fitted_.y, fitted_.width, fitted_.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, picture, nullptr, &target);
-  SDL_RenderPresent(renderer_);
-  shown_ = true;
+  shown_ = presenter_->present(on_view_);
+  if (!shown_) lost_the_display();
 }
 
 KeyPoll WindowPlatform::poll_key() {
@@ -142,7 +124,7 @@ void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
 void WindowPlatform::take_pending_events() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
-  if (needs_paint_ && renderer_) {
+  if (needs_paint_ && presenter_) {
     needs_paint_ = false;
     lay_out();
     paint();
@@ -165,6 +147,7 @@ void WindowPlatform::wait_until(Clock::time_point deadline) {
 void WindowPlatform::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      if (wayland_ && wayland_->compositor_gone()) lost_the_display();
       end_process(0, {});
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -206,10 +189,9 @@ void WindowPlatform::toggle_fullscreen() {
 }
 
 void WindowPlatform::close() {
-  pages_.reset();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  wayland_ = nullptr;
+  presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
-  renderer_ = nullptr;
   window_ = nullptr;
   SDL_Quit();
 }
@@ -217,6 +199,13 @@ void WindowPlatform::close() {
 void WindowPlatform::end_process(int status, std::string_view message) {
   close();
   exit_process(status, message);
+}
+
+void WindowPlatform::lost_the_display() {
+  if (wayland_ && wayland_->compositor_gone()) {
+    end_process(1, "ringsweep: the connection to the Wayland compositor was lost");
+  }
+  fail("cannot show the picture");
 }
 
 void WindowPlatform::fail(const char* what) {

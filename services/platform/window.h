@@ -10,10 +10,12 @@
 #include "services/platform/input_bytes.h"
 #include "services/platform/key_queue.h"
 #include "services/platform/picture_fit.h"
-#include "services/platform/prepared_pages.h"
 #include "services/platform/text_screen.h"
+#include "services/platform/window_presenter.h"
 
 namespace ringsweep {
+
+class WaylandPresenter;
 
 // The picture in a desktop window, kept in the 4:3 shape of the screens it
 // was made for, with the window's key presses as the keyboard. The text
@@ -43,6 +45,7 @@ class WindowPlatform final : public Platform {
   void paint();
   void toggle_fullscreen();
   void close();
+  [[noreturn]] void lost_the_display();
   [[noreturn]] void fail(const char* what);
 
   TextScreen text_;
@@ -51,9 +54,8 @@ class WindowPlatform final : public Platform {
   FramePacer pacer_;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::optional<PreparedPages> pages_;
-  Area fitted_{0, 0, 0, 0};  // where the picture goes in the drawable
+  std::unique_ptr<WindowPresenter> presenter_;
+  WaylandPresenter* wayland_ = nullptr;  // the presenter, when it is one
   Page on_view_{};
   bool shown_ = false;        // on_view_ is what the window shows
   bool needs_paint_ = false;  // the window was exposed or resized
