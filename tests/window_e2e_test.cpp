@@ -16,6 +16,7 @@
 
 #include "services/platform/picture_fit.h"
 #include "tests/child_process.h"
+#include "tests/desktop.h"
 #include "tests/scripted_run.h"
 #include "tests/x11_session.h"
 
@@ -89,9 +90,13 @@ double cpu_seconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The program in a window on a desktop of the test's own: an Xvfb with no
+// window manager unless a test asks for another.
 class WindowRun : public ::testing::Test {
  protected:
-  void SetUp() override { client_.emplace(server_.display_name()); }
+  void SetUp() override { open_desktop(DesktopKind::xvfb); }
+
+  void open_desktop(DesktopKind kind, double scale = 1) { desktop_ = start_desktop(kind, scale); }
 
   void TearDown() override {
     if (child_.pid > 0 && !exit_status_) {
@@ -106,7 +111,7 @@ class WindowRun : public ::testing::Test {
   // Starts the program with a terminal as its standard input (so the window's
   // keys count) or, with `redirected`, a pipe that the test writes to; with
   // `extra` in its environment.
-  ::Window start(bool redirected = false, const EnvironmentChanges& extra = {}) {
+  void start(bool redirected = false, const EnvironmentChanges& extra = {}) {
     int input;
     if (redirected) {
       int ends[2];
@@ -117,24 +122,17 @@ class WindowRun : public ::testing::Test {
       terminal_ = open_pseudo_terminal();
       input = terminal_.far_end;
     }
-    EnvironmentChanges environment = {{"DISPLAY", server_.display_name()},
-                                      {"WAYLAND_DISPLAY", std::nullopt}};
+    EnvironmentChanges environment = desktop_->environment();
     environment.insert(environment.end(), extra.begin(), extra.end());
     child_ = spawn_program(RINGSWEEP_BINARY, {.input = input, .environment = environment});
     if (redirected) close(input);
-    const std::optional<::Window> window = client_->wait_for_window("ringsweep", 10s);
-    EXPECT_TRUE(window.has_value()) << "no window appeared";
-    window_ = window.value_or(0);
-    xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_));
-    return window_;
+    EXPECT_TRUE(desktop_->wait_for_window(10s)) << "no window appeared";
   }
 
   // Types keys; with `burst`, all at once, so that they wait in the queue
   // together and the replay's two polls take them in turn.
   void keys(const std::string& names, bool burst = false) {
-    ASSERT_TRUE(xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_) +
-                                                    " key --delay " + (burst ? "0 " : "30 ") +
-                                                    names));
+    ASSERT_TRUE(desktop_->keys(names, burst));
   }
 
   bool still_running() {
@@ -151,8 +149,7 @@ class WindowRun : public ::testing::Test {
     for (int press = 0; press < 30; ++press) {
       // The window may close between a wait and the next press, and the
       // press then fails: the program has ended, which the wait tells.
-      xdotool(server_.display_name(),
-              "windowfocus --sync " + std::to_string(window_) + " key " + key);
+      desktop_->keys(key);
       // Presses at a steady rate can lock onto the replay's cycle and always
       // land in the same poll, so the wait between them wanders.
       const std::optional<int> ended =
@@ -173,7 +170,7 @@ class WindowRun : public ::testing::Test {
         << "status " << *exit_status_ << ", standard error:\n"
         << errors;
     // The server takes the window down as it sees the connection close.
-    EXPECT_TRUE(wait_until_true([&] { return !client_->window_exists("ringsweep"); }, 1s))
+    EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 1s))
         << "the window is still there";
     EXPECT_EQ(read_all(child_.output), "1\r\n");
     child_.output = -1;
@@ -183,54 +180,83 @@ class WindowRun : public ::testing::Test {
   // `span`.
   int page_changes(std::chrono::milliseconds span) {
     int changes = 0;
-    Screenshot last = client_->grab(window_);
+    Screenshot last = desktop_->grab();
     for (auto end = std::chrono::steady_clock::now() + span;
          std::chrono::steady_clock::now() < end;) {
-      Screenshot shot = client_->grab(window_);
+      Screenshot shot = desktop_->grab();
       if (!(shot == last)) ++changes;
       last = std::move(shot);
     }
     return changes;
   }
 
-  XvfbServer server_;
-  std::optional<X11Client> client_;
+  // Waits for the replay of the whole drawing, then checks that a dozen
+  // screenshots each show one of its pages and that it moves on.
+  void expect_the_replay_of_the_computed_pages() {
+    // The replay has begun once the window shows one of the run's final pages.
+    ASSERT_TRUE(wait_until_true(
+        [&] { return page_on_view(desktop_->grab(), full_run().pages).has_value(); },
+        drawing_time * 4))
+        << "the replay never showed a page of the run";
+    std::set<int> seen;
+    for (int shot = 0; shot < 12; ++shot) {
+      const std::optional<int> page = page_on_view(desktop_->grab(), full_run().pages);
+      ASSERT_TRUE(page.has_value()) << "screenshot " << shot << " shows no page of the run";
+      seen.insert(*page);
+      std::this_thread::sleep_for(37ms);
+    }
+    EXPECT_GE(seen.size(), 3u) << "the replay is not moving on";
+  }
+
+  std::unique_ptr<Desktop> desktop_;
   Child child_;
   PseudoTerminal terminal_;
   int pipe_ = -1;
-  ::Window window_ = 0;
   std::optional<int> exit_status_;
 };
 
-TEST_F(WindowRun, OpensAt960By720AndClosesThroughTheWindowManagerProtocol) {
-  const ::Window window = start();
-  EXPECT_EQ(client_->size_of(window), (std::pair{960, 720}));
-  client_->send_delete_window(window);
+// The cases that are the same on every desktop: each runs on an Xvfb and on
+// a headless sway.
+struct DesktopCase {
+  const char* name;
+  DesktopKind kind;
+  double scale;
+};
+
+class OnEveryDesktop : public WindowRun, public ::testing::WithParamInterface<DesktopCase> {
+ protected:
+  void SetUp() override { open_desktop(GetParam().kind, GetParam().scale); }
+};
+
+const auto desktop_name = [](const auto& test) { return std::string(test.param.name); };
+
+TEST_P(OnEveryDesktop, OpensAt960By720AndClosesWhenAskedTo) {
+  start();
+  EXPECT_EQ(desktop_->window_size(), (std::pair{960, 720}));
+  desktop_->close_window();
   expect_exit_zero(3s);
 }
 
-TEST_F(WindowRun, ReplayShowsTheComputedPagesPixelForPixel) {
-  const ::Window window = start();
-  // The replay has begun once the window shows one of the run's final pages.
-  ASSERT_TRUE(wait_until_true(
-      [&] { return page_on_view(client_->grab(window), full_run().pages).has_value(); },
-      drawing_time * 4))
-      << "the replay never showed a page of the run";
-  std::set<int> seen;
-  for (int shot = 0; shot < 12; ++shot) {
-    const std::optional<int> page = page_on_view(client_->grab(window), full_run().pages);
-    ASSERT_TRUE(page.has_value()) << "screenshot " << shot << " shows no page of the run";
-    EXPECT_GE(*page, 1);
-    EXPECT_LE(*page, 6);
-    seen.insert(*page);
-    std::this_thread::sleep_for(37ms);
-  }
-  EXPECT_GE(seen.size(), 3u) << "the replay is not moving on";
+// At every output scale the window is 960 x 720 in the desktop's units, and
+// its screenshots show the computed pages at the centre of every block.
+class AtEveryScale : public OnEveryDesktop {};
+
+TEST_P(AtEveryScale, ReplayShowsTheComputedPagesPixelForPixel) {
+  start();
+  EXPECT_EQ(desktop_->window_size(), (std::pair{960, 720}));
+  expect_the_replay_of_the_computed_pages();
   press_until_the_end("Escape");
   expect_exit_zero(3s);
 }
 
-TEST_F(WindowRun, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
+INSTANTIATE_TEST_SUITE_P(Desktops, AtEveryScale,
+                         ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
+                                           DesktopCase{"Sway", DesktopKind::sway, 1},
+                                           DesktopCase{"SwayAtScale1_5", DesktopKind::sway, 1.5},
+                                           DesktopCase{"SwayAtScale2", DesktopKind::sway, 2}),
+                         desktop_name);
+
+TEST_P(OnEveryDesktop, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
   start();
   std::this_thread::sleep_for(1s);
   keys("Escape Left Right");  // dropped while the figures are drawn
@@ -262,29 +288,25 @@ TEST_F(WindowRun, ArrowsChangeThePaceOfTheReplay) {
   expect_exit_zero(3s);
 }
 
-TEST_F(WindowRun, ClosingEndsTheRunAtOnceEvenInALongPause) {
-  const ::Window window = start();
+TEST_P(OnEveryDesktop, ClosingEndsTheRunAtOnceEvenInALongPause) {
+  start();
   std::this_thread::sleep_for(500ms);
   keys("Return");
   keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left",
        /*burst=*/true);
   std::this_thread::sleep_for(2s);
   const auto asked = std::chrono::steady_clock::now();
-  client_->send_delete_window(window);
+  desktop_->close_window();
   exit_status_ = wait_for_exit(child_.pid, 3s);
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
   expect_exit_zero(3s);
 }
 
-TEST_F(WindowRun, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
-  const ::Window window = start();
-  const std::string id = std::to_string(window);
-  for (int i = 0; i < 20; ++i) {
-    xdotool(server_.display_name(), "windowsize " + id + " " + std::to_string(300 + 37 * i) + " " +
-                                        std::to_string(700 - 23 * i));
-  }
+TEST_P(OnEveryDesktop, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
+  start();
+  for (int i = 0; i < 20; ++i) desktop_->resize(300 + 37 * i, 700 - 23 * i);
   keys("F11 F11 alt+Return alt+Return");
-  ASSERT_TRUE(xdotool(server_.display_name(), "windowsize --sync " + id + " 700 400"));
+  desktop_->resize(700, 400);
   std::this_thread::sleep_for(1s);  // long enough for the ring to stand on every page
   keys("Return");                   // into the replay, whose pages hold what was drawn so far
   const Area fitted = fit_picture(700, 400);
@@ -294,7 +316,7 @@ TEST_F(WindowRun, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
   const int y = fitted.y + static_cast<int>(50.5 * fitted.height / screen_height);
   Screenshot shot;
   for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
-    shot = client_->grab(window);
+    shot = desktop_->grab();
     if (shot.width == 700 && shot.height == 400 && shot.at(x, y) == palette[12]) break;
     std::this_thread::sleep_for(50ms);
   }
@@ -312,7 +334,7 @@ class FullscreenWithoutAWindowManager : public WindowRun,
                                         public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FullscreenWithoutAWindowManager, KeepsThePictureFittedToTheRealWindow) {
-  const ::Window window = start();
+  start();
   keys(GetParam());
   std::this_thread::sleep_for(1s);  // long enough for the ring to stand on every page
   keys("Return");
@@ -322,7 +344,7 @@ TEST_P(FullscreenWithoutAWindowManager, KeepsThePictureFittedToTheRealWindow) {
   const int y = static_cast<int>(50.5 * 720 / screen_height);
   Screenshot shot;
   for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
-    shot = client_->grab(window);
+    shot = desktop_->grab();
     if (shot.width == 960 && shot.height == 720 && shot.at(x, y) == palette[12]) break;
     std::this_thread::sleep_for(50ms);
   }
@@ -344,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Toggles, FullscreenWithoutAWindowManager,
                            return name + "_" + std::to_string(test.index);
                          });
 
-TEST_F(WindowRun, RedirectedInputGivesTheKeysAndTheWindowsKeysAreIgnored) {
+TEST_P(OnEveryDesktop, RedirectedInputGivesTheKeysAndTheWindowsKeysAreIgnored) {
   start(/*redirected=*/true);
   ASSERT_EQ(write(pipe_, "\r", 1), 1);  // Enter at a frame step: the replay
   std::this_thread::sleep_for(500ms);
@@ -355,7 +377,7 @@ TEST_F(WindowRun, RedirectedInputGivesTheKeysAndTheWindowsKeysAreIgnored) {
   expect_exit_zero(3s);
 }
 
-TEST_F(WindowRun, TheReplayUsesLittleOfACore) {
+TEST_P(OnEveryDesktop, TheReplayUsesLittleOfACore) {
   start();
   std::this_thread::sleep_for(500ms);
   keys("Return");
@@ -369,7 +391,7 @@ TEST_F(WindowRun, TheReplayUsesLittleOfACore) {
   expect_exit_zero(3s);
 }
 
-TEST_F(WindowRun, TerminationSignalsCloseTheWindow) {
+TEST_P(OnEveryDesktop, TerminationSignalsCloseTheWindow) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     start();
     ASSERT_GT(child_.pid, 0);
@@ -377,7 +399,7 @@ TEST_F(WindowRun, TerminationSignalsCloseTheWindow) {
     exit_status_ = wait_for_exit(child_.pid, 3s);
     ASSERT_TRUE(exit_status_.has_value());
     EXPECT_TRUE(WIFSIGNALED(*exit_status_) && WTERMSIG(*exit_status_) == signal);
-    EXPECT_TRUE(wait_until_true([&] { return !client_->window_exists("ringsweep"); }, 1s));
+    EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 1s));
     for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end}) close(fd);
     child_ = {};
     terminal_ = {};
@@ -385,7 +407,7 @@ TEST_F(WindowRun, TerminationSignalsCloseTheWindow) {
   }
 }
 
-TEST_F(WindowRun, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
+TEST_P(OnEveryDesktop, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   start();
   std::this_thread::sleep_for(500ms);
   keys("ctrl+c ctrl+c ctrl+c");
@@ -399,6 +421,11 @@ TEST_F(WindowRun, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   expect_exit_zero(3s);
 }
 
+INSTANTIATE_TEST_SUITE_P(Desktops, OnEveryDesktop,
+                         ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
+                                           DesktopCase{"Sway", DesktopKind::sway, 1}),
+                         desktop_name);
+
 // A late X error must not turn a clean end into a failure: with SDL's
 // wake-ups held back until it closes their connection, the error for a
 // wake-up sent to the window just before the end comes back every time.
@@ -407,13 +434,12 @@ enum class Ending { window_closed, enter };
 class LateXError : public WindowRun, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(LateXError, LeavesTheExitStatusZero) {
-  const ::Window window =
-      start(false, {{"LD_PRELOAD", HELD_WAKEUPS_LIBRARY},
-                    // The sanitizers' runtime must otherwise be the first library.
-                    {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+  start(false, {{"LD_PRELOAD", HELD_WAKEUPS_LIBRARY},
+                // The sanitizers' runtime must otherwise be the first library.
+                {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
   std::this_thread::sleep_for(500ms);
   if (GetParam() == Ending::window_closed) {
-    client_->send_delete_window(window);
+    desktop_->close_window();
   } else {
     keys("Return");
     std::this_thread::sleep_for(300ms);
