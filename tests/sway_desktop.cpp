@@ -111,6 +111,14 @@ SwayServer::SwayServer(double scale, const std::string& config_extra) {
   throw std::runtime_error("sway did not open its sockets");
 }
 
+void SwayServer::stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+}
+
 SwayServer::~SwayServer() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
@@ -155,6 +163,11 @@ bool SwayDesktop::wait_for_window(std::chrono::milliseconds limit) {
     std::this_thread::sleep_for(20ms);
   }
   return false;
+}
+
+std::string SwayDesktop::window_protocol() {
+  const std::optional<Placement> p = placement();
+  return p ? p->shell : "";
 }
 
 bool SwayDesktop::window_exists() {

@@ -25,6 +25,8 @@ class SwayServer {
   const std::string& wayland_display() const { return wayland_display_; }
   // Runs `command` (a sway client) against this server; its standard output.
   std::string run(const std::string& command) const;
+  // Ends the compositor now, as a crash would, under its clients.
+  void stop();
 
  private:
   pid_t pid_ = -1;
@@ -45,6 +47,9 @@ class SwayDesktop final : public Desktop {
   void close_window() override;
 
   SwayServer& server() { return server_; }
+  // The protocol the window speaks: "xdg_shell" for a native Wayland
+  // window, "xwayland" for an X11 one; empty when there is no window.
+  std::string window_protocol();
 
  private:
   // The window's place on the output and its size, in logical units, and

@@ -18,6 +18,8 @@
 #include "tests/child_process.h"
 #include "tests/desktop.h"
 #include "tests/scripted_run.h"
+#include "tests/sway_desktop.h"
+#include "tests/weston_server.h"
 #include "tests/x11_session.h"
 
 namespace ringsweep::testing {
@@ -425,6 +427,130 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OnEveryDesktop,
                          ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
                                            DesktopCase{"Sway", DesktopKind::sway, 1}),
                          desktop_name);
+
+// The colour of the ring's top point, pixel (106, 50), which no arc reaches,
+// where a screenshot of the whole window shows it.
+Rgb ring_top(const Screenshot& shot) {
+  const Area fitted = fit_picture(shot.width, shot.height);
+  if (fitted.width <= 0) return {};
+  return shot.at(fitted.x + static_cast<int>(106.5 * fitted.width / screen_width),
+                 fitted.y + static_cast<int>(50.5 * fitted.height / screen_height));
+}
+
+// Waits for the window to be `width` x `height` in the desktop's units with
+// the ring's top point lit where the picture fits it.
+bool shows_the_ring_at(Desktop& desktop, int width, int height) {
+  return wait_until_true(
+      [&] {
+        return desktop.window_size() == std::pair{width, height} &&
+               ring_top(desktop.grab()) == palette[12];
+      },
+      5s);
+}
+
+// The cases only a Wayland compositor has.
+class OnSway : public WindowRun {
+ protected:
+  void SetUp() override { open_desktop(DesktopKind::sway); }
+  SwayDesktop& sway() { return static_cast<SwayDesktop&>(*desktop_); }
+};
+
+TEST_F(OnSway, FullscreenFillsTheOutputAndGoesBack) {
+  start();
+  std::this_thread::sleep_for(1s);  // long enough for the ring to stand on every page
+  keys("Return");                   // into the replay
+  keys("F11");
+  EXPECT_TRUE(shows_the_ring_at(*desktop_, 1120, 840)) << "not fullscreen with the picture";
+  keys("alt+Return");
+  EXPECT_TRUE(shows_the_ring_at(*desktop_, 960, 720)) << "not back with the picture";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+TEST_F(OnSway, WithAnX11DisplayAsWellTheWindowIsNativeWayland) {
+  XvfbServer x11;
+  start(false, {{"DISPLAY", x11.display_name()}});
+  EXPECT_EQ(sway().window_protocol(), "xdg_shell");
+  EXPECT_FALSE(X11Client(x11.display_name()).window_exists("ringsweep"));
+  desktop_->close_window();
+  expect_exit_zero(3s);
+}
+
+TEST_F(OnSway, TheCompositorGoingAwayEndsTheRunWithAMessageAndStatusOne) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  sway().server().stop();
+  exit_status_ = wait_for_exit(child_.pid, 2s);
+  ASSERT_TRUE(exit_status_.has_value()) << "the program went on";
+  EXPECT_TRUE(WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == 1)
+      << "status " << *exit_status_;
+  EXPECT_NE(read_all(child_.errors).find("compositor"), std::string::npos);
+  child_.errors = -1;
+}
+
+// Where SDL's Wayland driver cannot run, the program goes on as it would
+// with no Wayland at all: in an X11 window where there is one, else
+// headless (or in the terminal, which these runs do not have).
+enum class Wayland { without_a_seat, no_socket };
+
+struct Fallback {
+  const char* name;
+  Wayland wayland;
+  bool x11;
+};
+
+class WaylandItCannotUse : public ::testing::TestWithParam<Fallback> {};
+
+TEST_P(WaylandItCannotUse, FallsBackWithoutACrash) {
+  const Fallback& row = GetParam();
+  std::optional<WestonServer> weston;
+  std::string empty_runtime_dir;
+  EnvironmentChanges environment = without_desktop;
+  if (row.wayland == Wayland::without_a_seat) {
+    weston.emplace();
+    environment.push_back({"XDG_RUNTIME_DIR", weston->runtime_dir()});
+    environment.push_back({"WAYLAND_DISPLAY", weston->wayland_display()});
+  } else {
+    char dir[] = "/tmp/ringsweep-no-wayland-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    empty_runtime_dir = dir;
+    environment.push_back({"XDG_RUNTIME_DIR", empty_runtime_dir});
+    environment.push_back({"WAYLAND_DISPLAY", "wayland-0"});
+  }
+  std::optional<XvfbServer> x11;
+  if (row.x11) environment.push_back({"DISPLAY", x11.emplace().display_name()});
+
+  // An empty input ends the run at its first key poll, in a window or not.
+  const int empty = file_holding("");
+  const Child child = spawn_program(RINGSWEEP_BINARY, {.input = empty, .environment = environment});
+  close(empty);
+  std::string output, errors;
+  std::thread out_reader([&] { output = read_all(child.output); });
+  std::thread err_reader([&] { errors = read_all(child.errors); });
+  bool window_seen = false;
+  if (row.x11) {
+    X11Client client(x11->display_name());
+    window_seen = client.wait_for_window("ringsweep", 5s).has_value();
+  }
+  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  out_reader.join();
+  err_reader.join();
+  if (!empty_runtime_dir.empty()) rmdir(empty_runtime_dir.c_str());
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << errors;
+  EXPECT_EQ(output, "1\r\n");
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(window_seen, row.x11) << "the window belongs on X11 when there is one";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, WaylandItCannotUse,
+    ::testing::Values(Fallback{"NoSeatToHeadless", Wayland::without_a_seat, false},
+                      Fallback{"NoSeatToX11", Wayland::without_a_seat, true},
+                      Fallback{"NoSocketToHeadless", Wayland::no_socket, false},
+                      Fallback{"NoSocketToX11", Wayland::no_socket, true}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A late X error must not turn a clean end into a failure: with SDL's
 // wake-ups held back until it closes their connection, the error for a
