@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "services/platform/picture_fit.h"
+#include "services/platform/picture_scaler.h"
 #include "tests/child_process.h"
 #include "tests/desktop.h"
 #include "tests/scripted_run.h"
@@ -463,6 +464,54 @@ TEST_F(OnSway, FullscreenFillsTheOutputAndGoesBack) {
   EXPECT_TRUE(shows_the_ring_at(*desktop_, 1120, 840)) << "not fullscreen with the picture";
   keys("alt+Return");
   EXPECT_TRUE(shows_the_ring_at(*desktop_, 960, 720)) << "not back with the picture";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+// Whether a screenshot is, bit for bit, one of the run's final pages as the
+// program scales it for a window of the screenshot's size.
+bool shows_a_page_exactly(const Screenshot& shot) {
+  const Area fitted = fit_picture(shot.width, shot.height);
+  if (fitted.width <= 0 || !border_is_black(shot)) return false;
+  PictureScaler scaler;
+  scaler.resize(fitted.width, fitted.height);
+  std::vector<std::uint32_t> scaled(static_cast<std::size_t>(fitted.width * fitted.height));
+  for (int number = 1; number <= 6; ++number) {
+    scaler.scale(full_run().pages[number], scaled.data(), fitted.width);
+    bool same = true;
+    for (int y = 0; y < fitted.height && same; ++y) {
+      for (int x = 0; x < fitted.width && same; ++x) {
+        const std::uint32_t p = scaled[static_cast<std::size_t>(y * fitted.width + x)];
+        const Rgb expected{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                           static_cast<std::uint8_t>(p)};
+        same = shot.at(fitted.x + x, fitted.y + y) == expected;
+      }
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+TEST_F(OnSway, AScaleChangeRedrawsThePictureAtTheNewBufferScale) {
+  start();
+  expect_the_replay_of_the_computed_pages();
+  // A buffer left at the old scale would be stretched by the compositor, and
+  // its block edges would no longer be the program's own.
+  for (const auto& [mode, scale, width] :
+       {std::tuple{"2240x1680", 2, 1920}, std::tuple{"1120x840", 1, 960}}) {
+    sway().server().run(std::string("swaymsg output HEADLESS-1 mode ") + mode + " scale " +
+                        std::to_string(scale) + " >/dev/null");
+    Screenshot shot;
+    EXPECT_TRUE(wait_until_true(
+        [&] {
+          shot = desktop_->grab();
+          return shot.width == width && shows_a_page_exactly(shot);
+        },
+        3s))
+        << "at scale " << scale << " the screenshot is " << shot.width << "x" << shot.height
+        << " and shows no page as the program scales it";
+    EXPECT_EQ(desktop_->window_size(), (std::pair{960, 720}));
+  }
   press_until_the_end("Escape");
   expect_exit_zero(3s);
 }

@@ -18,16 +18,9 @@ namespace {
 // holds the ones last shown.
 constexpr std::size_t kept_pages = 6, most_buffers = 12;
 
-void bind_shm(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-              std::uint32_t) {
-  if (std::strcmp(interface, wl_shm_interface.name) != 0) return;
-  *static_cast<wl_shm**>(data) =
-      static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-}
-
 void ignore_global_removal(void*, wl_registry*, std::uint32_t) {}
-
-const wl_registry_listener registry_listener = {bind_shm, ignore_global_removal};
+void ignore_mode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void ignore_text(void*, wl_output*, const char*) {}
 
 }  // namespace
 
@@ -50,13 +43,75 @@ WaylandPresenter::WaylandPresenter(SDL_Window* window, wl_display* display, wl_s
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue_);
   wl_registry* registry = wl_display_get_registry(wrapped);
   wl_proxy_wrapper_destroy(wrapped);
-  wl_registry_add_listener(registry, &registry_listener, &shm_);
-  wl_display_roundtrip_queue(display_, queue_);
+  static const wl_registry_listener registry_listener = {&WaylandPresenter::global,
+                                                         ignore_global_removal};
+  wl_registry_add_listener(registry, &registry_listener, this);
+  wl_display_roundtrip_queue(display_, queue_);  // the globals
+  wl_display_roundtrip_queue(display_, queue_);  // each output's place and scale
   wl_registry_destroy(registry);
+  // From now on the outputs' events come with SDL's, so that a change of
+  // scale reaches the program while SDL waits for events.
+  for (const std::unique_ptr<Output>& o : outputs_) {
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(o->output), nullptr);
+  }
+}
+
+void WaylandPresenter::global(void* data, wl_registry* registry, std::uint32_t name,
+                              const char* interface, std::uint32_t version) {
+  auto* self = static_cast<WaylandPresenter*>(data);
+  if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+    self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
+    static const wl_output_listener output_listener = {
+        &WaylandPresenter::output_placed, ignore_mode, &WaylandPresenter::output_done,
+        &WaylandPresenter::output_scaled, ignore_text, ignore_text};
+    auto output = std::make_unique<Output>(Output{self, nullptr});
+    output->output =
+        static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+    wl_output_add_listener(output->output, &output_listener, output.get());
+    self->outputs_.push_back(std::move(output));
+  }
+}
+
+void WaylandPresenter::output_placed(void* data, wl_output*, std::int32_t x, std::int32_t y,
+                                     std::int32_t, std::int32_t, std::int32_t, const char*,
+                                     const char*, std::int32_t) {
+  auto* output = static_cast<Output*>(data);
+  output->x = x;
+  output->y = y;
+}
+
+void WaylandPresenter::output_scaled(void* data, wl_output*, std::int32_t factor) {
+  static_cast<Output*>(data)->coming_scale = std::max(factor, 1);
+}
+
+void WaylandPresenter::output_done(void* data, wl_output*) {
+  auto* output = static_cast<Output*>(data);
+  if (output->coming_scale == output->scale) return;
+  output->scale = output->coming_scale;
+  SDL_Event event{};
+  event.type = output->owner->layout_event_;
+  SDL_PushEvent(&event);
+}
+
+// The scale of the output SDL places the window on, matched by position;
+// the largest of all when none matches.
+int WaylandPresenter::window_scale() const {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) < 3) return 1;
+  SDL_Rect bounds{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  const bool placed = display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0;
+  int largest = 1;
+  for (const std::unique_ptr<Output>& o : outputs_) {
+    if (placed && o->x == bounds.x && o->y == bounds.y) return o->scale;
+    largest = std::max(largest, o->scale);
+  }
+  return largest;
 }
 
 WaylandPresenter::~WaylandPresenter() {
   drop_all();
+  for (const std::unique_ptr<Output>& o : outputs_) wl_output_destroy(o->output);
   if (shm_) wl_shm_destroy(shm_);
   wl_event_queue_destroy(queue_);
 }
@@ -67,8 +122,9 @@ bool WaylandPresenter::compositor_gone() const {
 
 Area WaylandPresenter::drawable() {
   int width = 0, height = 0;
-  SDL_GetWindowSizeInPixels(window_, &width, &height);
-  return {0, 0, width, height};
+  SDL_GetWindowSize(window_, &width, &height);
+  scale_ = window_scale();
+  return {0, 0, width * scale_, height * scale_};
 }
 
 void WaylandPresenter::lay_out(const Area& fitted, int width, int height) {
@@ -155,6 +211,9 @@ bool WaylandPresenter::present(const Page& page) {
   }
   shown->last_used = uses_;
   shown->busy = true;
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 3) {
+    wl_surface_set_buffer_scale(surface_, scale_);
+  }
   wl_surface_attach(surface_, shown->buffer, 0, 0);
   wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(surface_);

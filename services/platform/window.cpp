@@ -61,16 +61,18 @@ void WindowPlatform::open_display() {
   SDL_Rect usable{0, 0, 0, 0};
   SDL_GetDisplayUsableBounds(0, &usable);
   const Area size = first_window_size(usable.w, usable.h);
-  window_ =
-      SDL_CreateWindow("ringsweep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // On Wayland the presenter sets the buffer scale itself.
+  const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
+  window_ = SDL_CreateWindow("ringsweep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height,
+                             SDL_WINDOW_RESIZABLE | (wayland ? 0 : SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) fail("cannot open the window");
   SDL_SetWindowMinimumSize(window_, 160, 120);
 
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {
-    std::unique_ptr<WaylandPresenter> wayland = WaylandPresenter::create(window_);
-    wayland_ = wayland.get();
-    presenter_ = std::move(wayland);
+  if (wayland) {
+    std::unique_ptr<WaylandPresenter> presenter = WaylandPresenter::create(window_);
+    wayland_ = presenter.get();
+    presenter_ = std::move(presenter);
   } else {
     presenter_ = RendererPresenter::create(window_);
   }
@@ -145,6 +147,7 @@ void WindowPlatform::wait_until(Clock::time_point deadline) {
 }
 
 void WindowPlatform::handle(const SDL_Event& event) {
+  if (wayland_ && event.type == wayland_->layout_event()) needs_paint_ = true;
   switch (event.type) {
     case SDL_QUIT:
       if (wayland_ && wayland_->compositor_gone()) lost_the_display();
