@@ -21,8 +21,9 @@ test: test-deps
 bench: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DRINGSWEEP_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep_bench ringsweep
-	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD_DIR)/bench/ringsweep_bench
-	./bench/replay_cpu_share.sh $(BUILD_DIR)/ringsweep
+	env -u DISPLAY -u WAYLAND_DISPLAY ./$(BUILD_DIR)/bench/ringsweep_bench \
+	  --benchmark_filter='-Present|DrawingInTheWindow'
+	./bench/window_desktops.sh $(BUILD_DIR)/bench/ringsweep_bench $(BUILD_DIR)/ringsweep
 
 # The terminal key decoder under libFuzzer, for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60

@@ -9,10 +9,11 @@ namespace ringsweep {
 
 namespace {
 
-// Measured with bench/window_presenters.sh: on X11 the plain shared-memory
-// framebuffer of the software renderer takes the smallest share of a core,
-// also where OpenGL is only emulated in software (as under Xvfb), where the
-// others take several times as much.
+// The software renderer unless `driver` names another. Measured with
+// bench/window_desktops.sh on X11: a page costs a fraction of a millisecond
+// of processor time through the plain shared-memory image of the software
+// renderer, and ten times that through OpenGL or OpenGL ES wherever these
+// are emulated in software (as under Xvfb, or without a graphics card).
 int renderer_index(const char* driver) {
   std::string_view wanted = driver ? driver : "software";
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
@@ -26,7 +27,11 @@ int renderer_index(const char* driver) {
 
 std::unique_ptr<RendererPresenter> RendererPresenter::create(SDL_Window* window,
                                                              const char* driver) {
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The software renderer draws straight into X11's shared-memory image;
+  // elsewhere SDL has no such framebuffer and must emulate one.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   const int index = renderer_index(driver);
   if (driver && index < 0) return nullptr;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, index, 0);

@@ -69,6 +69,10 @@ void WindowPlatform::open_display() {
   if (!window_) fail("cannot open the window");
   SDL_SetWindowMinimumSize(window_, 160, 120);
 
+  // Chosen by measurement (bench/window_desktops.sh). On Wayland each of
+  // SDL's renderers, the software one included, goes through OpenGL, and a
+  // page there costs a hundred times the processor time of attaching a
+  // buffer prepared for it.
   if (wayland) {
     std::unique_ptr<WaylandPresenter> presenter = WaylandPresenter::create(window_);
     wayland_ = presenter.get();
