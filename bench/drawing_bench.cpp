@@ -8,7 +8,8 @@
 #include "control/frame_step.h"
 #include "control/run_program.h"
 #include "services/display.h"
-#include "services/run_end.h"
+#include "services/display_probe.h"
+#include "services/start_run.h"
 
 namespace ringsweep {
 namespace {

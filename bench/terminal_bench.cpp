@@ -10,7 +10,7 @@
 #include "control/animation_state.h"
 #include "control/run_program.h"
 #include "services/platform/terminal_picture.h"
-#include "services/run_end.h"
+#include "services/start_run.h"
 
 namespace ringsweep {
 namespace {
@@ -25,7 +25,7 @@ const std::pair<std::vector<Page>, std::vector<Page>>& shown_pages() {
 
 // A grid no page gives, so that every cell counts as changed.
 CellGrid unlike_any(const TerminalLayout& layout) {
-  return CellGrid(static_cast<std::size_t>(layout.columns * layout.rows), Cell{0xff, 0xff});
+  return CellGrid(layout.columns, layout.rows, Cell{0xff, 0xff});
 }
 
 void run_pages(benchmark::State& state, const std::vector<Page>& pages, bool full_redraw) {
@@ -34,7 +34,7 @@ void run_pages(benchmark::State& state, const std::vector<Page>& pages, bool ful
   const CellGrid unlike = unlike_any(layout);
   std::size_t bytes = 0, shown = 0;
   for (auto _ : state) {
-    CellGrid on_screen(static_cast<std::size_t>(layout.columns * layout.rows));
+    CellGrid on_screen(layout.columns, layout.rows);
     for (const Page& page : pages) {
       CellGrid cells = render_cells(page, layout);
       const std::string out =

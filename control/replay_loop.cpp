@@ -30,7 +30,7 @@ void pace_step() {
   const KeyString key = poll_key();
   if (substring(key, 2, 1) == "K") s.delay = std::min(stored(Wide{s.delay} * 2), max_delay);
   if (substring(key, 2, 1) == "M") s.delay = stored(Wide{s.delay} / 2);
-  if (key == key_char(27)) end_run();
+  if (key == escape_key) end_run();
   if (s.delay < 1) s.delay = 1;
   pause_for(countdown_steps(s.delay) * countdown_step);
 }
@@ -42,7 +42,7 @@ void replay_loop() {
     copy_page(to_int16(s.page), 0);
     pace_step();
     next_animation_page();
-    if (poll_key() == key_char(13)) end_run();
+    if (poll_key() == enter_key) end_run();
   }
 }
 

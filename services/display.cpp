@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "services/display_probe.h"
+#include "services/platform_holder.h"
 #include "services/run_end.h"
 #include "services/world_window.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "services/page_store.h"
 
@@ -29,20 +28,5 @@ void plot_point(float x, float y, std::int16_t colour);
 
 // Back to text mode with every page blank; done once as the run starts.
 void reset_display();
-
-// What the display holds, for whoever needs to look: the tests and benchmarks.
-const PageStore& page_store();
-int active_page();
-// The source of the latest copy_page that copied anything; -1 before the first.
-int last_copy_source();
-
-// Records every plot_point call into `sink` while it is set (nullptr stops).
-struct PlottedPoint {
-  float x, y;
-  int colour;
-  int page;    // the active page it went to
-  bool drawn;  // false when it fell off the screen
-};
-void trace_plots(std::vector<PlottedPoint>* sink);
 
 }  // namespace ringsweep

@@ -1,5 +1,6 @@
 #include "services/keyboard.h"
 
+#include "services/platform_holder.h"
 #include "services/run_end.h"
 
 namespace ringsweep {
@@ -15,10 +16,6 @@ KeyString poll_key() {
       break;
   }
   return {};
-}
-
-KeyString key_char(int code) {
-  return KeyString(1, static_cast<char>(code));
 }
 
 KeyString substring(const KeyString& text, int position, int count) {

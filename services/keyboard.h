@@ -14,7 +14,20 @@ using KeyString = std::string;
 KeyString poll_key();
 
 // The one-character key string of `code` (0..255).
-KeyString key_char(int code);
+inline KeyString key_char(int code) {
+  return KeyString(1, static_cast<char>(code));
+}
+
+// The key string of a key without a character code: NUL and its scan code.
+inline KeyString scan_code_key(char scan_code) {
+  return KeyString{'\0', scan_code};
+}
+
+// The keys the program acts on, for every part that makes or compares them.
+inline const KeyString enter_key = key_char(13);
+inline const KeyString escape_key = key_char(27);
+inline const KeyString left_arrow_key = scan_code_key('K');
+inline const KeyString right_arrow_key = scan_code_key('M');
 
 // At most `count` characters of `text` from the 1-based `position`; empty when
 // the position lies beyond the end.

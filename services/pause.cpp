@@ -1,6 +1,6 @@
 #include "services/pause.h"
 
-#include "services/run_end.h"
+#include "services/platform_holder.h"
 
 namespace ringsweep {
 

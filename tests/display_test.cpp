@@ -1,4 +1,5 @@
 #include "services/display.h"
+#include "services/display_probe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include "services/run_end.h"
 #include "tests/scripted_run.h"
 
@@ -17,6 +15,15 @@ TEST(KeyChar, GivesTheOneCharacterString) {
   EXPECT_EQ(key_char(27), "\x1b");
   EXPECT_EQ(key_char(0), std::string(1, '\0'));
   EXPECT_EQ(key_char(255), "\xff");
+}
+
+// Every part that makes or compares these keys uses the names, so the bytes
+// are checked here against what the keys really send.
+TEST(KeyNames, AreTheBytesOfTheirKeys) {
+  EXPECT_EQ(enter_key, "\r");
+  EXPECT_EQ(escape_key, "\x1b");
+  EXPECT_EQ(left_arrow_key, std::string("\0K", 2));
+  EXPECT_EQ(right_arrow_key, std::string("\0M", 2));
 }
 
 struct Cut {
@@ -57,22 +64,6 @@ TEST(PollKey, TheEndOfInputEndsTheRunWithStatusZero) {
   } catch (const RunEnded& ended) {
     EXPECT_EQ(ended.status, 0);
     EXPECT_EQ(ended.message, "");
-  }
-}
-
-TEST(BreakKey, IsIgnoredForTheRunAndRestoredAtItsEnd) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
-  ASSERT_EQ(before.sa_handler, SIG_DFL);
-  {
-    ServicesOnScript services;
-    struct sigaction during {};
-    sigaction(SIGINT, nullptr, &during);
-    EXPECT_EQ(during.sa_handler, SIG_IGN);
-    EXPECT_THROW(end_run(), RunEnded);
-    struct sigaction after {};
-    sigaction(SIGINT, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, SIG_DFL);
   }
 }
 

@@ -1,10 +1,10 @@
 #include "tests/scripted_run.h"
 
 #include <algorithm>
-#include <csignal>
 
 #include "control/run_program.h"
-#include "services/run_end.h"
+#include "services/display_probe.h"
+#include "services/start_run.h"
 
 namespace ringsweep::testing {
 
@@ -96,7 +96,6 @@ ServicesOnScript::ServicesOnScript() {
 
 ServicesOnScript::~ServicesOnScript() {
   trace_plots(nullptr);
-  std::signal(SIGINT, SIG_DFL);  // a test that never ends the run leaves the break key off
 }
 
 std::vector<PlottedPoint> frame_points(const RunResult& run, int frame) {

@@ -10,14 +10,16 @@
 
 #include "control/animation_state.h"
 #include "services/display.h"
+#include "services/display_probe.h"
+#include "services/keyboard.h"
 #include "services/platform.h"
 
 namespace ringsweep::testing {
 
-inline const std::string enter = "\r";
-inline const std::string escape = "\x1b";
-inline const std::string left_arrow{'\0', 'K'};
-inline const std::string right_arrow{'\0', 'M'};
+inline const std::string& enter = enter_key;
+inline const std::string& escape = escape_key;
+inline const std::string& left_arrow = left_arrow_key;
+inline const std::string& right_arrow = right_arrow_key;
 
 // What the key polls of a run find, in order; once the script is used up the
 // input has ended, which ends the run.

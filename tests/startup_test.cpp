@@ -6,6 +6,7 @@
 
 #include "control/animation_state.h"
 #include "services/display.h"
+#include "services/display_probe.h"
 #include "tests/scripted_run.h"
 
 namespace ringsweep {

@@ -48,7 +48,7 @@ bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLa
   if (static_cast<int>(pane.size()) < layout.rows) return false;
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
-      const Cell& want = expected[static_cast<std::size_t>(row * layout.columns + column)];
+      const Cell& want = expected.at(column, row);
       const auto& line = pane[static_cast<std::size_t>(row)];
       const PaneCell got = column < static_cast<int>(line.size())
                                ? line[static_cast<std::size_t>(column)]

@@ -5,13 +5,15 @@
 
 #include <vector>
 
+#include "services/keyboard.h"
+
 namespace ringsweep {
 namespace {
 
 using Clock = KeyDecoder::Clock;
 using std::chrono::milliseconds;
 
-const std::string left{'\0', 'K'}, right{'\0', 'M'};
+const std::string &left = left_arrow_key, &right = right_arrow_key;
 
 // Bytes arriving in pieces, each piece `after` milliseconds after the one
 // before; the keys are read 100 ms after the last piece.

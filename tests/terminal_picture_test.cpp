@@ -36,8 +36,7 @@ Page page_with(std::initializer_list<std::tuple<int, int, int>> pixels) {
 }
 
 const Cell& cell_at(const CellGrid& cells, const TerminalLayout& layout, int column, int row) {
-  return cells[static_cast<std::size_t>((layout.top + row) * layout.columns + layout.left +
-                                        column)];
+  return cells.at(layout.left + column, layout.top + row);
 }
 
 TEST(RenderCells, AtFullSizeEveryPixelHasItsOwnDot) {
@@ -76,11 +75,11 @@ TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
 
 TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  const CellGrid blank(static_cast<std::size_t>(80 * 24));
+  const CellGrid blank(80, 24);
   CellGrid after = blank;
-  after[5 * 80 + 10] = {0x01, 12};
-  after[5 * 80 + 11] = {0x02, 12};
-  after[9 * 80 + 70] = {0x40, 9};
+  after.at(10, 5) = {0x01, 12};
+  after.at(11, 5) = {0x02, 12};
+  after.at(70, 9) = {0x40, 9};
   const std::string bytes = encode_changes(blank, after, layout, ColourDepth::direct);
   EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
   EXPECT_TRUE(bytes.ends_with("\x1b[?2026l"));
@@ -93,11 +92,11 @@ TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
 
 TEST(EncodeChanges, ANearbyChangeRewritesTheGapInsteadOfMoving) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  CellGrid before(static_cast<std::size_t>(80 * 24));
-  before[3 * 80 + 21] = {0x01, 9};
+  CellGrid before(80, 24);
+  before.at(21, 3) = {0x01, 9};
   CellGrid after = before;
-  after[3 * 80 + 20] = {0x01, 9};
-  after[3 * 80 + 22] = {0x01, 9};
+  after.at(20, 3) = {0x01, 9};
+  after.at(22, 3) = {0x01, 9};
   const std::string bytes = encode_changes(before, after, layout, ColourDepth::palette256);
   EXPECT_NE(bytes.find("\x1b[4;21H\x1b[38;5;63m\xe2\xa0\x81\xe2\xa0\x81\xe2\xa0\x81"),
             std::string::npos);

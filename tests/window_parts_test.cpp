@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "services/keyboard.h"
 #include "services/platform/frame_pacer.h"
 #include "services/platform/key_queue.h"
 #include "services/platform/picture_fit.h"
@@ -96,7 +97,7 @@ TEST_P(KeyPress, GivesTheKeyString) {
   EXPECT_EQ(key.key, GetParam().string);
 }
 
-const std::string left{'\0', 'K'}, right{'\0', 'M'};
+const std::string &left = left_arrow_key, &right = right_arrow_key;
 constexpr auto as_key = WindowKey::Kind::key;
 constexpr auto ignored = WindowKey::Kind::ignored;
 constexpr auto toggle = WindowKey::Kind::fullscreen_toggle;

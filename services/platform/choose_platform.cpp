@@ -1,13 +1,19 @@
 #include "services/platform/choose_platform.h"
 
 #include "services/platform/headless.h"
+#include "services/platform/signal_dispositions.h"
 #include "services/platform/terminal.h"
+#if RINGSWEEP_WINDOW
 #include "services/platform/window.h"
+#endif
 
 namespace ringsweep {
 
 std::unique_ptr<Platform> choose_platform() {
+  signal_dispositions::start();
+#if RINGSWEEP_WINDOW
   if (std::unique_ptr<Platform> window = WindowPlatform::try_create()) return window;
+#endif
   if (std::unique_ptr<Platform> terminal = TerminalPlatform::try_create()) return terminal;
   return std::make_unique<HeadlessPlatform>();
 }

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <optional>
 #include "services/platform.h"
-
 #include "services/platform/frame_pacer.h"
-#include "services/platform/input_bytes.h"
-#include "services/platform/terminal_keys_input.h"
+#include "services/platform/key_input.h"
 #include "services/platform/text_screen.h"
 
 namespace ringsweep {
@@ -30,8 +27,7 @@ class HeadlessPlatform final : public Platform {
  private:
   TextScreen text_;
   FramePacer pacer_;
-  std::optional<TerminalKeyInput> terminal_keys_;
-  std::optional<InputBytes> redirected_keys_;
+  KeyInput keys_;
 };
 
 }  // namespace ringsweep

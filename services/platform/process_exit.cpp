@@ -6,11 +6,13 @@
 #include <string>
 
 #include "services/platform/fd_io.h"
+#include "services/platform/signal_dispositions.h"
 
 namespace ringsweep {
 
 void exit_process(int status, std::string_view message) {
   if (!message.empty()) write_all(STDERR_FILENO, std::string(message) + "\n");
+  signal_dispositions::restore();
   std::exit(status);
 }
 

@@ -44,13 +44,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::try_create() {
 
 TerminalPlatform::TerminalPlatform(int picture_fd)
     : output_(picture_fd), depth_(terminal_colour_depth()) {
-  const int keys_fd = open_own_terminal(STDIN_FILENO, O_RDONLY);
-  if (keys_fd >= 0) {
-    terminal_keys_.emplace(keys_fd);
-  } else {
-    redirected_keys_.emplace(STDIN_FILENO);
-  }
-  terminal_session::start(keys_fd, picture_fd);
+  terminal_session::start(keys_.terminal_fd(), picture_fd);
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -68,7 +62,7 @@ void TerminalPlatform::relayout() {
   winsize size{};
   if (ioctl(output_.fd(), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = {24, 80, 0, 0};
   layout_ = TerminalLayout::fit(size.ws_col, size.ws_row);
-  on_screen_.assign(static_cast<std::size_t>(layout_.columns * layout_.rows), Cell{});
+  on_screen_ = CellGrid(layout_.columns, layout_.rows);
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.
   output_.send(encode_clear(layout_, depth_));
@@ -94,8 +88,7 @@ KeyPoll TerminalPlatform::poll_key() {
   if (terminal_session::take_redraw() && open_) relayout();
   output_.flush();
   present_if_ready();
-  if (terminal_keys_) return terminal_keys_->poll();
-  return redirected_keys_->poll();
+  return keys_.poll();
 }
 
 void TerminalPlatform::pause_for(std::chrono::milliseconds duration) {
@@ -114,20 +107,16 @@ void TerminalPlatform::wait_until(Clock::time_point deadline) {
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return;
     Clock::time_point wake_at = deadline;
-    if (terminal_keys_) {
-      if (const auto escape = terminal_keys_->deadline()) wake_at = std::min(wake_at, *escape);
-    }
+    if (const auto escape = keys_.deadline()) wake_at = std::min(wake_at, *escape);
     pollfd watched[3];
     nfds_t count = 0;
     watched[count++] = {terminal_session::wake_fd(), POLLIN, 0};
-    if (terminal_keys_ && !terminal_keys_->gone()) {
-      watched[count++] = {terminal_keys_->fd(), POLLIN, 0};
-    }
+    if (keys_.watch_fd() >= 0) watched[count++] = {keys_.watch_fd(), POLLIN, 0};
     if (!output_.drained()) watched[count++] = {output_.fd(), POLLOUT, 0};
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         std::max(wake_at - now, Clock::duration::zero()));
     ::poll(watched, count, static_cast<int>(left.count()));
-    if (terminal_keys_) terminal_keys_->read_available();
+    keys_.read_available();
   }
 }
 

@@ -5,8 +5,7 @@
 
 #include "services/platform.h"
 #include "services/platform/frame_pacer.h"
-#include "services/platform/input_bytes.h"
-#include "services/platform/terminal_keys_input.h"
+#include "services/platform/key_input.h"
 #include "services/platform/terminal_output.h"
 #include "services/platform/terminal_picture.h"
 #include "services/platform/text_screen.h"
@@ -39,8 +38,7 @@ class TerminalPlatform final : public Platform {
 
   TextScreen text_;
   TerminalOutput output_;
-  std::optional<TerminalKeyInput> terminal_keys_;
-  std::optional<InputBytes> redirected_keys_;
+  KeyInput keys_;
   FramePacer pacer_;
   ColourDepth depth_;
 

@@ -1,5 +1,7 @@
 #include "services/platform/terminal_keys.h"
 
+#include "services/keyboard.h"
+
 namespace ringsweep {
 
 namespace {
@@ -7,9 +9,6 @@ namespace {
 constexpr unsigned char esc = 0x1b;
 constexpr unsigned char break_key = 0x03;
 constexpr std::size_t longest_csi = 32;
-
-const std::string left_arrow{'\0', 'K'};
-const std::string right_arrow{'\0', 'M'};
 
 }  // namespace
 
@@ -20,7 +19,7 @@ void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
 std::optional<std::string> KeyDecoder::next(Clock::time_point now) {
   if (keys_.empty() && state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
     state_ = State::ground;
-    emit("\x1b");
+    emit(escape_key);
   }
   if (keys_.empty()) return std::nullopt;
   std::string key = std::move(keys_.front());
@@ -34,84 +33,96 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
+  if (!continue_sequence(byte, now)) start_from_ground(byte, now);
+}
+
+// Hands the byte to the sequence or character under way. False when there is
+// none, or when the byte ended it without belonging to it: then the byte
+// counts on its own.
+bool KeyDecoder::continue_sequence(unsigned char byte, Clock::time_point now) {
   switch (state_) {
     case State::ground:
-      break;
-
+      return false;
     case State::escape:
-      if (now - escape_at_ >= lone_escape_wait) {
-        // The ESC stood alone long enough: it was the Escape key.
-        emit("\x1b");
-        state_ = State::ground;
-        break;
-      }
-      if (byte == '[') {
-        csi_.clear();
-        csi_too_long_ = false;
-        state_ = State::csi;
-      } else if (byte == 'O') {
-        state_ = State::ss3;
-      } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
-        state_ = State::control_string;
-      } else {
-        // ESC and one more byte: Alt and a key, or a short terminal sequence.
-        state_ = State::ground;
-      }
-      return;
-
+      return after_escape(byte, now);
     case State::csi:
-      if (byte >= 0x40 && byte <= 0x7e) {
-        finish_csi(byte);
-        state_ = State::ground;
-      } else if (byte >= 0x20 && byte <= 0x3f) {
-        if (csi_.size() < longest_csi) {
-          csi_.push_back(static_cast<char>(byte));
-        } else {
-          csi_too_long_ = true;
-        }
-      } else {
-        // Not part of a sequence: the sequence is dropped and the byte
-        // counts on its own.
-        state_ = State::ground;
-        break;
-      }
-      return;
-
+      return in_csi(byte);
     case State::ss3:
-      if (byte == 'D') emit(left_arrow);
-      if (byte == 'C') emit(right_arrow);
+      if (byte == 'D') emit(left_arrow_key);
+      if (byte == 'C') emit(right_arrow_key);
       state_ = State::ground;
-      return;
-
+      return true;
     case State::control_string:
       if (byte == 0x07) state_ = State::ground;
       if (byte == esc) state_ = State::string_escape;
-      return;
-
+      return true;
     case State::string_escape:
       state_ = byte == '\\' ? State::ground : State::control_string;
-      return;
-
+      return true;
     case State::utf8:
-      if ((byte & 0xc0) == 0x80) {
-        utf8_code_ = (utf8_code_ << 6) | (byte & 0x3f);
-        if (--utf8_left_ == 0) {
-          if (utf8_code_ >= 0x80 && utf8_code_ <= 0xff)
-            emit(std::string(1, static_cast<char>(utf8_code_)));
-          state_ = State::ground;
-        }
-        return;
-      }
-      state_ = State::ground;  // a broken character gives no key
-      break;
+      return in_utf8(byte);
   }
+  return false;
+}
 
-  // Ground: a byte that starts something new.
+bool KeyDecoder::after_escape(unsigned char byte, Clock::time_point now) {
+  state_ = State::ground;
+  if (now - escape_at_ >= lone_escape_wait) {
+    // The ESC stood alone long enough: it was the Escape key.
+    emit(escape_key);
+    return false;
+  }
+  if (byte == '[') {
+    csi_.clear();
+    csi_too_long_ = false;
+    state_ = State::csi;
+  } else if (byte == 'O') {
+    state_ = State::ss3;
+  } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
+    state_ = State::control_string;
+  }
+  // Otherwise ESC and one more byte: Alt and a key, or a short terminal
+  // sequence, and no key either way.
+  return true;
+}
+
+bool KeyDecoder::in_csi(unsigned char byte) {
+  if (byte >= 0x40 && byte <= 0x7e) {
+    finish_csi(byte);
+    state_ = State::ground;
+  } else if (byte >= 0x20 && byte <= 0x3f) {
+    if (csi_.size() < longest_csi) {
+      csi_.push_back(static_cast<char>(byte));
+    } else {
+      csi_too_long_ = true;
+    }
+  } else {
+    // Not part of a sequence: the sequence is dropped.
+    state_ = State::ground;
+    return false;
+  }
+  return true;
+}
+
+bool KeyDecoder::in_utf8(unsigned char byte) {
+  state_ = State::ground;
+  if ((byte & 0xc0) != 0x80) return false;  // a broken character gives no key
+  utf8_code_ = (utf8_code_ << 6) | (byte & 0x3f);
+  if (--utf8_left_ > 0) {
+    state_ = State::utf8;
+  } else if (utf8_code_ >= 0x80 && utf8_code_ <= 0xff) {
+    emit(std::string(1, static_cast<char>(utf8_code_)));
+  }
+  return true;
+}
+
+// A byte that starts something new.
+void KeyDecoder::start_from_ground(unsigned char byte, Clock::time_point now) {
   if (byte == esc) {
     state_ = State::escape;
     escape_at_ = now;
   } else if (byte == '\r' || byte == '\n') {
-    emit("\r");
+    emit(enter_key);
   } else if (byte == break_key) {
     // The break key is discarded, never a key.
   } else if (byte < 0x80) {
@@ -131,7 +142,7 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
   const bool modified = !csi_too_long_ && csi_.size() >= 3 && csi_.starts_with("1;") &&
                         csi_.find_first_not_of("0123456789", 2) == std::string::npos;
   if (!plain && !modified) return;
-  emit(final_byte == 'D' ? left_arrow : right_arrow);
+  emit(final_byte == 'D' ? left_arrow_key : right_arrow_key);
 }
 
 }  // namespace ringsweep

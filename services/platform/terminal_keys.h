@@ -43,7 +43,14 @@ class KeyDecoder {
     utf8,            // continuation bytes of a multi-byte character
   };
 
+  // One byte: first to the sequence under way, if it takes it, else as the
+  // start of something new.
   void take(unsigned char byte, Clock::time_point now);
+  bool continue_sequence(unsigned char byte, Clock::time_point now);
+  bool after_escape(unsigned char byte, Clock::time_point now);
+  bool in_csi(unsigned char byte);
+  bool in_utf8(unsigned char byte);
+  void start_from_ground(unsigned char byte, Clock::time_point now);
   void finish_csi(unsigned char final_byte);
   void emit(std::string key) { keys_.push_back(std::move(key)); }
 

@@ -102,7 +102,7 @@ TerminalLayout TerminalLayout::fit(int columns, int rows) {
 }
 
 CellGrid render_cells(const Page& page, const TerminalLayout& layout) {
-  CellGrid cells(static_cast<std::size_t>(layout.columns * layout.rows));
+  CellGrid cells(layout.columns, layout.rows);
   if (layout.too_small) return cells;
   const auto columns = dot_ranges(layout.width * dots_across, screen_width);
   const auto rows = dot_ranges(layout.height * dots_down, screen_height);
@@ -127,8 +127,8 @@ CellGrid render_cells(const Page& page, const TerminalLayout& layout) {
       }
       if (dots == 0) continue;
       const auto most = std::max_element(counts.begin() + 1, counts.end());
-      cells[static_cast<std::size_t>((layout.top + row) * layout.columns + layout.left + column)] =
-          {dots, static_cast<std::uint8_t>(most - counts.begin())};
+      cells.at(layout.left + column, layout.top + row) = {
+          dots, static_cast<std::uint8_t>(most - counts.begin())};
     }
   }
   return cells;
@@ -142,15 +142,14 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
   int at_row = -1, at_col = -1;  // where the cursor stands, when known
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
-      const std::size_t i = static_cast<std::size_t>(row * layout.columns + column);
-      const Cell& cell = after[i];
-      if (cell == before[i]) continue;
+      const Cell& cell = after.at(column, row);
+      if (cell == before.at(column, row)) continue;
       if (row != at_row || column != at_col) {
         const int gap = column - at_col;
         if (row == at_row && gap > 0 && gap <= 4) {
           // Cheaper to write the few unchanged cells again than to move.
           for (int c = at_col; c < column; ++c) {
-            const Cell& same = after[static_cast<std::size_t>(row * layout.columns + c)];
+            const Cell& same = after.at(c, row);
             if (same.dots != 0 && same.colour != pen) {
               set_foreground(out, same.colour, depth);
               pen = same.colour;

@@ -28,8 +28,28 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The cells of the whole terminal, row by row.
-using CellGrid = std::vector<Cell>;
+// The cells of the whole terminal, addressed by column and row from 0.
+class CellGrid {
+ public:
+  CellGrid() = default;
+  CellGrid(int columns, int rows, Cell fill = {})
+      : columns_(columns), cells_(static_cast<std::size_t>(columns * rows), fill) {}
+
+  Cell& at(int column, int row) { return cells_[index(column, row)]; }
+  const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
+
+  std::vector<Cell>::const_iterator begin() const { return cells_.begin(); }
+  std::vector<Cell>::const_iterator end() const { return cells_.end(); }
+  friend bool operator==(const CellGrid&, const CellGrid&) = default;
+
+ private:
+  std::size_t index(int column, int row) const {
+    return static_cast<std::size_t>(row * columns_ + column);
+  }
+
+  int columns_ = 0;
+  std::vector<Cell> cells_;
+};
 
 // The page in cells: a dot is lit when any pixel it covers is lit, so a
 // smaller picture loses no point; a cell takes the most frequent colour of

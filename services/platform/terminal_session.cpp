@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "services/platform/signal_dispositions.h"
+
 namespace ringsweep::terminal_session {
 
 namespace {
@@ -84,28 +86,13 @@ void on_fatal(int signal) {
 
 void on_stop(int) {
   restore_now();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigaction(SIGTSTP, &stop, nullptr);
-  ::raise(SIGTSTP);  // stops here until continued
-  struct sigaction again {};
-  again.sa_handler = on_stop;
-  again.sa_flags = SA_NODEFER | SA_RESTART;
-  sigaction(SIGTSTP, &again, nullptr);
+  signal_dispositions::stop_now();
   resume_now();
   wake();
 }
 
 void on_wake(int) {
   wake();
-}
-
-void install(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -117,12 +104,7 @@ void start(int keys, int picture) {
   stdout_flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
 
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
-    install(signal, on_fatal, SA_RESETHAND | SA_NODEFER);
-  }
-  install(SIGTSTP, on_stop, SA_NODEFER | SA_RESTART);
-  install(SIGWINCH, on_wake, SA_RESTART);
-  install(SIGCONT, on_wake, SA_RESTART);
+  signal_dispositions::hand_to_terminal({on_fatal, on_stop, on_wake});
 
   if (keys_fd >= 0 && tcgetattr(keys_fd, &keys_at_start) == 0) {
     keys_raw = keys_at_start;

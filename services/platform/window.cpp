@@ -24,7 +24,6 @@ using Clock = FramePacer::Clock;
 // Starts SDL's video on a real display only: never the console's frame
 // buffer, never an invisible dummy, never a compositor without an input seat.
 bool start_video_on_a_desktop() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   keep_x_errors_from_ending_the_run();
   const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
@@ -49,9 +48,7 @@ std::unique_ptr<WindowPlatform> WindowPlatform::try_create() {
   return std::unique_ptr<WindowPlatform>(new WindowPlatform());
 }
 
-WindowPlatform::WindowPlatform() {
-  if (::isatty(STDIN_FILENO) != 1) redirected_keys_.emplace(STDIN_FILENO);
-}
+WindowPlatform::WindowPlatform() = default;
 
 WindowPlatform::~WindowPlatform() {
   close();
@@ -115,7 +112,7 @@ void WindowPlatform::paint() {
 
 KeyPoll WindowPlatform::poll_key() {
   take_pending_events();
-  if (redirected_keys_) return redirected_keys_->poll();
+  if (!standard_input_.is_terminal()) return standard_input_.poll();
   if (std::optional<std::string> key = window_keys_.take()) {
     return {KeyPoll::Kind::key, std::move(*key)};
   }
@@ -173,13 +170,13 @@ void WindowPlatform::handle(const SDL_Event& event) {
       const WindowKey key = key_press(event.key.keysym);
       if (key.kind == WindowKey::Kind::fullscreen_toggle) {
         if (!event.key.repeat) toggle_fullscreen();
-      } else if (key.kind == WindowKey::Kind::key && !redirected_keys_) {
+      } else if (key.kind == WindowKey::Kind::key && standard_input_.is_terminal()) {
         window_keys_.push(key.key);
       }
       break;
     }
     case SDL_TEXTINPUT:
-      if (!redirected_keys_) {
+      if (standard_input_.is_terminal()) {
         if (std::optional<std::string> key = text_key(event.text.text)) window_keys_.push(*key);
       }
       break;

@@ -7,7 +7,7 @@
 
 #include "services/platform.h"
 #include "services/platform/frame_pacer.h"
-#include "services/platform/input_bytes.h"
+#include "services/platform/key_input.h"
 #include "services/platform/key_queue.h"
 #include "services/platform/picture_fit.h"
 #include "services/platform/text_screen.h"
@@ -49,8 +49,8 @@ class WindowPlatform final : public Platform {
   [[noreturn]] void fail(const char* what);
 
   TextScreen text_;
-  std::optional<InputBytes> redirected_keys_;  // keys from a redirected standard input
-  KeyQueue window_keys_;
+  KeyInput standard_input_;  // the keys, when standard input is redirected
+  KeyQueue window_keys_;     // the keys otherwise
   FramePacer pacer_;
 
   SDL_Window* window_ = nullptr;

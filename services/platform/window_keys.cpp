@@ -2,44 +2,42 @@
 
 #include <utility>
 
+#include "services/keyboard.h"
+
 namespace ringsweep {
 
 namespace {
-
-std::string scan_code(char code) {
-  return std::string{'\0', code};
-}
 
 WindowKey key(std::string key_string) {
   return {WindowKey::Kind::key, std::move(key_string)};
 }
 
-// Keypad keys act as their editing keys while NumLock is off.
-std::optional<std::string> keypad_editing_key(SDL_Scancode scancode) {
-  switch (scancode) {
-    case SDL_SCANCODE_KP_4:
-      return scan_code('K');
-    case SDL_SCANCODE_KP_6:
-      return scan_code('M');
-    case SDL_SCANCODE_KP_8:
-      return scan_code('H');
-    case SDL_SCANCODE_KP_2:
-      return scan_code('P');
-    case SDL_SCANCODE_KP_7:
-      return scan_code('G');
-    case SDL_SCANCODE_KP_1:
-      return scan_code('O');
-    case SDL_SCANCODE_KP_9:
-      return scan_code('I');
-    case SDL_SCANCODE_KP_3:
-      return scan_code('Q');
-    case SDL_SCANCODE_KP_0:
-      return scan_code('R');
-    case SDL_SCANCODE_KP_PERIOD:
-      return scan_code('S');
-    default:
-      return std::nullopt;
+// The arrows and editing keys, and the keypad keys that act as them while
+// NumLock is off: one row a key, with its PC scan code.
+struct EditingKey {
+  SDL_Scancode key;
+  SDL_Scancode keypad;
+  char scan_code;
+};
+constexpr EditingKey editing_keys[] = {
+    {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, 'K'},
+    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, 'M'},
+    {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, 'H'},
+    {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, 'P'},
+    {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, 'G'},
+    {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, 'O'},
+    {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, 'I'},
+    {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, 'Q'},
+    {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, 'R'},
+    {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, 'S'},
+};
+
+std::optional<std::string> editing_key(SDL_Scancode scancode, bool num_lock) {
+  for (const EditingKey& row : editing_keys) {
+    if (scancode == row.key || (!num_lock && scancode == row.keypad))
+      return scan_code_key(row.scan_code);
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -53,45 +51,24 @@ WindowKey key_press(const SDL_Keysym& pressed) {
   if (scancode == SDL_SCANCODE_F11 || (enter && alt))
     return {WindowKey::Kind::fullscreen_toggle, {}};
   if (ctrl && (pressed.sym == SDLK_c || scancode == SDL_SCANCODE_PAUSE)) return {};  // break
-  if (enter) return key("\r");
+  if (enter) return key(enter_key);
 
-  if ((pressed.mod & KMOD_NUM) == 0) {
-    if (std::optional<std::string> editing = keypad_editing_key(scancode)) return key(*editing);
-  }
+  if (std::optional<std::string> editing = editing_key(scancode, (pressed.mod & KMOD_NUM) != 0))
+    return key(*editing);
 
   switch (scancode) {
     case SDL_SCANCODE_ESCAPE:
-      return key("\x1b");
+      return key(escape_key);
     case SDL_SCANCODE_BACKSPACE:
-      return key("\b");
+      return key(key_char(8));
     case SDL_SCANCODE_TAB:
-      return key("\t");
-    case SDL_SCANCODE_LEFT:
-      return key(scan_code('K'));
-    case SDL_SCANCODE_RIGHT:
-      return key(scan_code('M'));
-    case SDL_SCANCODE_UP:
-      return key(scan_code('H'));
-    case SDL_SCANCODE_DOWN:
-      return key(scan_code('P'));
-    case SDL_SCANCODE_HOME:
-      return key(scan_code('G'));
-    case SDL_SCANCODE_END:
-      return key(scan_code('O'));
-    case SDL_SCANCODE_PAGEUP:
-      return key(scan_code('I'));
-    case SDL_SCANCODE_PAGEDOWN:
-      return key(scan_code('Q'));
-    case SDL_SCANCODE_INSERT:
-      return key(scan_code('R'));
-    case SDL_SCANCODE_DELETE:
-      return key(scan_code('S'));
+      return key(key_char(9));
     default:
       break;
   }
   // F1 to F10 have the scan codes 59 to 68.
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-    return key(scan_code(static_cast<char>(59 + (scancode - SDL_SCANCODE_F1))));
+    return key(scan_code_key(static_cast<char>(59 + (scancode - SDL_SCANCODE_F1))));
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "services/keyboard.h"
 #include "services/platform/terminal_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += 2 + length;
     for (auto key = decoder.next(now); key; key = decoder.next(now)) {
       const bool one_byte = key->size() == 1 && (*key)[0] != '\x03';
-      const bool arrow = *key == std::string{'\0', 'K'} || *key == std::string{'\0', 'M'};
+      const bool arrow = *key == ringsweep::left_arrow_key || *key == ringsweep::right_arrow_key;
       if (!one_byte && !arrow) std::abort();
       if (++keys > fed + 1) std::abort();
     }

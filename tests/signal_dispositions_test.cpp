@@ -1,0 +1,68 @@
+#include "services/platform/signal_dispositions.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <iterator>
+
+namespace ringsweep {
+namespace {
+
+void marker(int) {}
+void fatal(int) {}
+void stop(int) {}
+void wake(int) {}
+
+using Handler = void (*)(int);
+
+Handler handler_of(int signal) {
+  struct sigaction now {};
+  sigaction(signal, nullptr, &now);
+  return now.sa_handler;
+}
+
+void set_handler(int signal, Handler handler) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// Each signal the program touches, with what it has during a terminal run.
+struct During {
+  int signal;
+  Handler handler;
+};
+
+TEST(SignalDispositions, AreSetForTheRunAndPutBackAsTheyWere) {
+  const During during[] = {{SIGPIPE, SIG_IGN}, {SIGINT, SIG_IGN}, {SIGTERM, fatal},
+                           {SIGHUP, fatal},    {SIGQUIT, fatal},  {SIGSEGV, fatal},
+                           {SIGABRT, fatal},   {SIGBUS, fatal},   {SIGFPE, fatal},
+                           {SIGTSTP, stop},    {SIGWINCH, wake},  {SIGCONT, wake}};
+  // What was there before the run is put back, whatever it was.
+  set_handler(SIGINT, marker);
+  set_handler(SIGWINCH, marker);
+  Handler before[std::size(during)];
+  for (std::size_t i = 0; i < std::size(during); ++i) {
+    before[i] = handler_of(during[i].signal);
+  }
+
+  signal_dispositions::start();
+  signal_dispositions::hand_to_terminal({fatal, stop, wake});
+  for (const During& expected : during) {
+    EXPECT_EQ(handler_of(expected.signal), expected.handler) << strsignal(expected.signal);
+  }
+  signal_dispositions::restore();
+  for (std::size_t i = 0; i < std::size(during); ++i) {
+    EXPECT_EQ(handler_of(during[i].signal), before[i]) << strsignal(during[i].signal);
+  }
+  signal_dispositions::restore();  // a second time changes nothing
+  EXPECT_EQ(handler_of(SIGINT), marker);
+
+  set_handler(SIGINT, SIG_DFL);
+  set_handler(SIGWINCH, SIG_DFL);
+}
+
+}  // namespace
+}  // namespace ringsweep
