@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -25,8 +26,11 @@ std::vector<std::string> changed_environment(const EnvironmentChanges& changes) 
     for (const auto& change : changes) changed = changed || change.first == name;
     if (!changed) result.emplace_back(line);
   }
-  for (const auto& [name, value] : changes) {
-    if (value) result.push_back(name + "=" + *value);
+  // The last change of a name holds.
+  for (auto change = changes.begin(); change != changes.end(); ++change) {
+    const bool changed_later = std::any_of(
+        change + 1, changes.end(), [&](const auto& later) { return later.first == change->first; });
+    if (change->second && !changed_later) result.push_back(change->first + "=" + *change->second);
   }
   return result;
 }

@@ -19,7 +19,8 @@ struct Child {
   int errors = -1;  // read end of its standard error
 };
 
-// Changes to the environment a child gets: a value to set, or none to unset.
+// Changes to the environment a child gets: a value to set, or none to unset;
+// of two changes of one name, the later holds.
 using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // For a child that must show no window, whatever desktop the tests run on.

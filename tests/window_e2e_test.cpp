@@ -28,6 +28,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#ifdef PROGRAM_SANITIZER_OPTIONS
+const std::string program_sanitizer_options = PROGRAM_SANITIZER_OPTIONS;
+#else
+const std::string program_sanitizer_options;
+#endif
+
 // The frames of the drawing phase, held one refresh each, take about 13 s.
 constexpr auto drawing_time = 16s;
 
@@ -126,6 +132,9 @@ class WindowRun : public ::testing::Test {
       input = terminal_.far_end;
     }
     EnvironmentChanges environment = desktop_->environment();
+    if (!program_sanitizer_options.empty()) {
+      environment.push_back({"ASAN_OPTIONS", program_sanitizer_options});
+    }
     environment.insert(environment.end(), extra.begin(), extra.end());
     child_ = spawn_program(RINGSWEEP_BINARY, {.input = input, .environment = environment});
     if (redirected) close(input);
@@ -609,9 +618,9 @@ enum class Ending { window_closed, enter };
 class LateXError : public WindowRun, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(LateXError, LeavesTheExitStatusZero) {
+  // The sanitizers' runtime must otherwise be the first library.
   start(false, {{"LD_PRELOAD", HELD_WAKEUPS_LIBRARY},
-                // The sanitizers' runtime must otherwise be the first library.
-                {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+                {"ASAN_OPTIONS", program_sanitizer_options + ":verify_asan_link_order=0"}});
   std::this_thread::sleep_for(500ms);
   if (GetParam() == Ending::window_closed) {
     desktop_->close_window();
