@@ -210,12 +210,15 @@ class WindowRun : public ::testing::Test {
         [&] { return page_on_view(desktop_->grab(), full_run().pages).has_value(); },
         drawing_time * 4))
         << "the replay never showed a page of the run";
+    // Screenshots a steady time apart can lock onto the replay's cycle (a
+    // slow screenshot taking half a cycle sees two pages only), so the wait
+    // between them wanders; at least a dozen, and on until three pages show.
     std::set<int> seen;
-    for (int shot = 0; shot < 12; ++shot) {
+    for (int shot = 0; shot < 12 || (seen.size() < 3 && shot < 60); ++shot) {
       const std::optional<int> page = page_on_view(desktop_->grab(), full_run().pages);
       ASSERT_TRUE(page.has_value()) << "screenshot " << shot << " shows no page of the run";
       seen.insert(*page);
-      std::this_thread::sleep_for(37ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(37 + shot * 17 % 60));
     }
     EXPECT_GE(seen.size(), 3u) << "the replay is not moving on";
   }
@@ -328,6 +331,10 @@ TEST_P(OnEveryDesktop, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
   const int y = fitted.y + static_cast<int>(50.5 * fitted.height / screen_height);
   Screenshot shot;
   for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+    // A window manager carries out the fullscreen toggles in its own time,
+    // and leaving fullscreen puts back the size the window had when it went
+    // in, which may undo the resize: resize again, as the user would.
+    if (desktop_->window_size() != std::pair{700, 400}) desktop_->resize(700, 400);
     shot = desktop_->grab();
     if (shot.width == 700 && shot.height == 400 && shot.at(x, y) == palette[12]) break;
     std::this_thread::sleep_for(50ms);
