@@ -2,6 +2,14 @@
 # make test   build it and run every test
 # make bench  build and run the benchmarks
 # make fuzz   fuzz the terminal key decoder
+# make test-arm64  cross-build for 64-bit ARM into build-arm64/ and run the
+#             tests there under qemu-aarch64
+# make bench-arm64  the aarch64 program's drawing phase under qemu-aarch64
+# make whole-run-record  write tests/fixtures/whole_run.txt anew (x87 only,
+#             and only with a deliberate change of what the program draws)
+# make deb    build the Debian package into $(BUILD_DIR)
+# make test-package  build the package and test it in a fresh Debian root
+# make icons  draw the icons in data/icons again
 # make clean  remove every build directory
 
 BUILD_DIR ?= build
@@ -11,7 +19,8 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench fuzz build deps test-deps clean format format-check
+.PHONY: run test test-arm64 bench bench-arm64 fuzz build deps test-deps arm64-deps clean format \
+	format-check whole-run-record deb test-package package-deps icons
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -19,7 +28,23 @@ run: build
 test: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
+
+# The aarch64 build has no window back-end (no SDL2 for it here) and builds
+# GoogleTest from Debian's sources; CTest runs everything under qemu-aarch64.
+ARM64_DIR ?= build-arm64
+ARM64_CMAKE = cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DRINGSWEEP_WINDOW=OFF -DRINGSWEEP_GTEST_SOURCE=/usr/src/googletest
+test-arm64: arm64-deps
+	$(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) -j $(JOBS)
+	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS)
+
+# Emulated: the figure says how the program fares under qemu, not on an ARM CPU.
+bench-arm64: arm64-deps
+	$(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) -j $(JOBS) --target ringsweep
+	./bench/drawing_phase_time.sh $(ARM64_DIR)/ringsweep qemu-aarch64 -L /usr/aarch64-linux-gnu
 
 bench: test-deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -37,16 +62,52 @@ fuzz: test-deps
 	mkdir -p $(FUZZ_DIR)/corpus
 	./$(FUZZ_DIR)/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus tests/fuzz/seeds
 
+whole-run-record: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target record_whole_run
+	./$(BUILD_DIR)/tests/record_whole_run tests/fixtures/whole_run.txt
+
 # Only the program: the test libraries need not be there.
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep
+
+# The package is built in a tree of its own, configured for /usr with
+# Debian's hardening flags, and lands in $(BUILD_DIR) as
+# ringsweep_<version>_<arch>.deb.
+DEB_BUILD_DIR ?= build-deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: package-deps
+	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
+	mkdir -p $(BUILD_DIR)
+	cd $(DEB_BUILD_DIR) && cpack -G DEB -B $(abspath $(BUILD_DIR))
+
+# Installs the package in a fresh Debian 12 root (needs root and the Debian
+# mirror), with lintian's verdict on it; the root is cached in $(BUILD_DIR).
+test-package: deb test-deps
+	./scripts/install-deps package-test
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L package
+
+icons: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target make_icons
+	./$(BUILD_DIR)/make_icons data/icons
 
 deps:
 	./scripts/install-deps
 
 test-deps:
 	./scripts/install-deps test
+
+arm64-deps:
+	./scripts/install-deps arm64
+
+package-deps:
+	./scripts/install-deps package
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -55,7 +116,8 @@ format:
 format-check: test-deps
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
-# Every build directory: the program's, the benchmarks', the fuzzer's and any
+# Every build directory: the program's, the benchmarks', the fuzzer's, the
+# package's and any
 # other a BUILD_DIR made (build-sanitize in CI).
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) build build-*/
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEB_BUILD_DIR) build build-*/

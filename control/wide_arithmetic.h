@@ -6,13 +6,16 @@
 
 namespace ringsweep {
 
-// Expressions are worked out in the x87 extended format and rounded to single
-// precision only where a result is stored; that is what makes every point and
-// radius come out to the bit.
+// Expressions are worked out in a format with at least a 64-bit significand
+// (the x87 extended format, or IEEE quad on aarch64 and in wasm) and rounded
+// to single precision only where a result is stored; that is what makes every
+// point and radius come out to the bit. The whole-run test proves it for the
+// build at hand against the record written on the x87.
 using Wide = long double;
 
-static_assert(std::numeric_limits<Wide>::digits == 64,
-              "long double must be the 80-bit extended format with a 64-bit significand");
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "long double on this target has fewer than 64 significand bits: the figures "
+              "cannot be exact here");
 
 // Rounds a wide result to the single-precision value that is stored.
 constexpr float stored(Wide value) {

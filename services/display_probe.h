@@ -7,7 +7,8 @@
 namespace ringsweep {
 
 // A look into the display from outside the program: what the tests and the
-// benchmarks check. The program itself never looks.
+// benchmarks check and the icon generator draws from. The program itself
+// never looks.
 
 // What the display holds.
 const PageStore& page_store();

@@ -7,6 +7,7 @@
 
 #include "services/world_window.h"
 #include "tests/scripted_run.h"
+#include "tests/stored_value.h"
 
 namespace ringsweep {
 namespace {
@@ -34,10 +35,6 @@ const AnimationState& state_at(int phase, int frame) {
 
 std::vector<PlottedPoint> arc(int phase, int frame) {
   return frame_points(whole_run(), ring_frames + sweep_frame(phase, frame));
-}
-
-std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
 }
 
 struct Radius {
@@ -74,9 +71,8 @@ TEST(ArcSweep, GrowingRetracesShrinkingUpToFrame97ThenDrifts) {
   for (int k = 1; k <= 97; ++k) {
     EXPECT_EQ(bits(state_at(3, k).arc_radius), bits(state_at(2, 192 - k).arc_radius)) << k;
   }
-  EXPECT_FLOAT_EQ(state_at(3, 98).arc_radius, 22.914862f);
-  EXPECT_FLOAT_EQ(state_at(2, 94).arc_radius, 22.914860f);
-  EXPECT_NE(bits(state_at(3, 98).arc_radius), bits(state_at(2, 94).arc_radius));
+  EXPECT_EQ(bits(state_at(3, 98).arc_radius), 0x41B751A3u) << shown(state_at(3, 98).arc_radius);
+  EXPECT_EQ(bits(state_at(2, 94).arc_radius), 0x41B751A2u) << shown(state_at(2, 94).arc_radius);
 }
 
 TEST(ArcSweep, PhaseAnglesAndSpanAreTheRoundedConstants) {
@@ -88,8 +84,11 @@ TEST(ArcSweep, PhaseAnglesAndSpanAreTheRoundedConstants) {
   EXPECT_EQ(state_at(4, 1).arc_steps, 5);
 }
 
+// A plotted point: x and y as four-decimal figures and as the stored bit
+// patterns, which are what is compared; and the pixel it lights.
 struct WorldPoint {
-  float x, y;
+  const char *x, *y;
+  std::uint32_t x_bits, y_bits;
   Pixel pixel;
 };
 
@@ -100,9 +99,11 @@ struct ArcEnds {
 
 class FirstAndLastArcs : public ::testing::TestWithParam<ArcEnds> {};
 
-void expect_point(const PlottedPoint& p, const WorldPoint& w, const char* which) {
-  EXPECT_NEAR(p.x, w.x, 1e-4) << which;
-  EXPECT_NEAR(p.y, w.y, 1e-4) << which;
+void expect_point(const PlottedPoint& p, const WorldPoint& w, const std::string& which) {
+  EXPECT_EQ(bits(p.x), w.x_bits) << which << " x is " << shown(p.x);
+  EXPECT_EQ(bits(p.y), w.y_bits) << which << " y is " << shown(p.y);
+  EXPECT_EQ(four_decimals(p.x), w.x) << which << " x";
+  EXPECT_EQ(four_decimals(p.y), w.y) << which << " y";
   EXPECT_EQ(p.colour, 9) << which;
   EXPECT_EQ(program_window.to_pixel(p.x, p.y), w.pixel) << which;
 }
@@ -111,65 +112,70 @@ TEST_P(FirstAndLastArcs, MiddleAndEndPoints) {
   const ArcEnds& e = GetParam();
   const std::vector<PlottedPoint> points = arc(e.phase, e.frame);
   ASSERT_EQ(points.size(), 12u);
-  expect_point(points[0], e.middle, "middle");
-  expect_point(points[1], e.middle, "middle again");
-  expect_point(points[10], e.plus_five, "offset +5 steps");
-  expect_point(points[11], e.minus_five, "offset -5 steps");
+  const std::string arc_name =
+      "phase " + std::to_string(e.phase) + " frame " + std::to_string(e.frame) + " point ";
+  expect_point(points[0], e.middle, arc_name + "1 (middle)");
+  expect_point(points[1], e.middle, arc_name + "2 (middle again)");
+  expect_point(points[10], e.plus_five, arc_name + "11 (offset +5 steps)");
+  expect_point(points[11], e.minus_five, arc_name + "12 (offset -5 steps)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FirstAndLastArcs,
-                         ::testing::Values(ArcEnds{1,
-                                                   1,
-                                                   {350, 150, {186, 125}},
-                                                   {314.0616f, 247.4164f, {167, 76}},
-                                                   {314.0616f, 52.5836f, {167, 173}}},
-                                           ArcEnds{1,
-                                                   190,
-                                                   {203.2947f, 150, {108, 125}},
-                                                   {202.5054f, 152.1397f, {108, 124}},
-                                                   {202.5054f, 147.8603f, {108, 126}}},
-                                           ArcEnds{2,
-                                                   1,
-                                                   {50, 150.0050f, {27, 125}},
-                                                   {85.9351f, 52.5874f, {46, 173}},
-                                                   {85.9416f, 247.4202f, {46, 76}}},
-                                           ArcEnds{2,
-                                                   190,
-                                                   {196.7053f, 150.0001f, {105, 125}},
-                                                   {197.4946f, 147.8603f, {105, 126}},
-                                                   {197.4947f, 152.1398f, {105, 124}}},
-                                           ArcEnds{3,
-                                                   1,
-                                                   {200.0001f, 153.2289f, {106, 123}},
-                                                   {197.9031f, 152.4553f, {105, 123}},
-                                                   {202.0970f, 152.4552f, {107, 123}}},
-                                           ArcEnds{3,
-                                                   190,
-                                                   {200.0024f, 297.0000f, {106, 51}},
-                                                   {104.5338f, 261.7820f, {56, 69}},
-                                                   {295.4699f, 261.7788f, {157, 69}}},
-                                           ArcEnds{4,
-                                                   1,
-                                                   {199.9998f, 146.7711f, {106, 126}},
-                                                   {202.0968f, 147.5446f, {107, 126}},
-                                                   {197.9029f, 147.5449f, {105, 126}}},
-                                           ArcEnds{4,
-                                                   190,
-                                                   {199.9926f, 3.0000f, {106, 198}},
-                                                   {295.4625f, 38.2148f, {157, 180}},
-                                                   {104.5264f, 38.2243f, {56, 180}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstAndLastArcs,
+    ::testing::Values(ArcEnds{1,
+                              1,
+                              {"350.0000", "150.0000", 0x43AF0000, 0x43160000, {186, 125}},
+                              {"314.0616", "247.4164", 0x439D07E3, 0x43776A96, {167, 76}},
+                              {"314.0616", "52.5836", 0x439D07E3, 0x425255A8, {167, 173}}},
+                      ArcEnds{1,
+                              190,
+                              {"203.2947", "150.0000", 0x434B4B74, 0x43160000, {108, 125}},
+                              {"202.5054", "152.1397", 0x434A815F, 0x431823C6, {108, 124}},
+                              {"202.5054", "147.8603", 0x434A815F, 0x4313DC3A, {108, 126}}},
+                      ArcEnds{2,
+                              1,
+                              {"50.0000", "150.0050", 0x42480000, 0x43160147, {27, 125}},
+                              {"85.9351", "52.5874", 0x42ABDEC9, 0x4252598C, {46, 173}},
+                              {"85.9416", "247.4202", 0x42ABE21B, 0x43776B8F, {46, 76}}},
+                      ArcEnds{2,
+                              190,
+                              {"196.7053", "150.0001", 0x4344B48C, 0x43160007, {105, 125}},
+                              {"197.4946", "147.8603", 0x43457E9C, 0x4313DC3F, {105, 126}},
+                              {"197.4947", "152.1398", 0x43457EA6, 0x431823CC, {105, 124}}},
+                      ArcEnds{3,
+                              1,
+                              {"200.0001", "153.2289", 0x43480004, 0x43193A96, {106, 123}},
+                              {"197.9031", "152.4553", 0x4345E731, 0x4318748D, {105, 123}},
+                              {"202.0970", "152.4552", 0x434A18D4, 0x43187489, {107, 123}}},
+                      ArcEnds{3,
+                              190,
+                              {"200.0024", "297.0000", 0x434800A0, 0x43948001, {106, 51}},
+                              {"104.5338", "261.7820", 0x42D1114F, 0x4382E419, {56, 69}},
+                              {"295.4699", "261.7788", 0x4393BC26, 0x4382E3B1, {157, 69}}},
+                      ArcEnds{4,
+                              1,
+                              {"199.9998", "146.7711", 0x4347FFF5, 0x4312C56A, {106, 126}},
+                              {"202.0968", "147.5446", 0x434A18CA, 0x43138B6E, {107, 126}},
+                              {"197.9029", "147.5449", 0x4345E726, 0x43138B7C, {105, 126}}},
+                      ArcEnds{4,
+                              190,
+                              {"199.9926", "3.0000", 0x4347FE1E, 0x403FFF41, {106, 198}},
+                              {"295.4625", "38.2148", 0x4393BB32, 0x4218DBF2, {157, 180}},
+                              {"104.5264", "38.2243", 0x42D10D7E, 0x4218E5BC, {56, 180}}}));
 
 TEST(ArcSweep, SecondStepPointsOfTheFirstArc) {
   const std::vector<PlottedPoint> points = arc(1, 1);
-  expect_point(points[2], {348.5036f, 171.1350f, {185, 114}}, "offset +1 step");
-  expect_point(points[3], {348.5036f, 128.8650f, {185, 135}}, "offset -1 step");
+  expect_point(points[2], {"348.5036", "171.1350", 0x43AE4075, 0x432B228D, {185, 114}},
+               "offset +1 step");
+  expect_point(points[3], {"348.5036", "128.8650", 0x43AE4075, 0x4300DD73, {185, 135}},
+               "offset -1 step");
 }
 
 TEST(ArcSweep, NearTieInFrame132OfPhase4RoundsDown) {
-  EXPECT_FLOAT_EQ(state_at(4, 132).arc_radius, 45.543911f);
+  EXPECT_EQ(bits(state_at(4, 132).arc_radius), 0x42362CF7u) << shown(state_at(4, 132).arc_radius);
   const PlottedPoint fifth = arc(4, 132)[4];
-  EXPECT_NEAR(fifth.x, 212.7040, 1e-4);
-  EXPECT_NEAR(fifth.y, 106.2638, 1e-4);
+  expect_point(fifth, {"212.7040", "106.2638", 0x4354B43B, 0x42D48710, {113, 147}},
+               "phase 4 frame 132 point 5");
   const double rows = (400.0 - fifth.y) * (199.0 / 399.0);
   EXPECT_GT(rows, 146.5);
   EXPECT_LT(rows, 146.50002);

@@ -3,19 +3,36 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <algorithm>
-#include <array>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace ringsweep::testing {
+
+namespace {
+
+// The command line that starts `binary`: the program alone, or, for a program
+// built for another CPU, the emulator's words first.
+std::vector<std::string> command_for(const char* binary) {
+  std::vector<std::string> words;
+#ifdef RINGSWEEP_EMULATOR
+  std::istringstream emulator(RINGSWEEP_EMULATOR);
+  for (std::string word; emulator >> word;) words.push_back(word);
+#endif
+  words.emplace_back(binary);
+  return words;
+}
+
+}  // namespace
 
 std::vector<std::string> changed_environment(const EnvironmentChanges& changes) {
   std::vector<std::string> result;
@@ -37,7 +54,12 @@ std::vector<std::string> changed_environment(const EnvironmentChanges& changes) 
 
 Child spawn_program(const char* binary, const Launch& launch) {
   // Everything the child needs is made before the fork, which may happen
-  // while other threads of the test run.
+  // while other threads of the test run: the child only calls what is safe
+  // after one.
+  const std::vector<std::string> words = command_for(binary);
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   const std::vector<std::string> environment = changed_environment(launch.environment);
   std::vector<char*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
@@ -53,6 +75,9 @@ Child spawn_program(const char* binary, const Launch& launch) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     setsid();  // a session of its own, as a program in its own terminal has
+    if (launch.controlling_terminal >= 0 && ioctl(launch.controlling_terminal, TIOCSCTTY, 0) != 0) {
+      _exit(126);
+    }
     // Each stream is first put out of the way of the numbers 0 to 2, so that
     // no dup2 below overwrites a descriptor a later one still needs.
     const auto lifted = [](int fd) { return fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 10) : fd; };
@@ -66,7 +91,7 @@ Child spawn_program(const char* binary, const Launch& launch) {
         close(fd);
       }
     }
-    execve(binary, std::array<char*, 2>{const_cast<char*>(binary), nullptr}.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (out[1] >= 0) close(out[1]);

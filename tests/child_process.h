@@ -37,6 +37,7 @@ struct Launch {
   int output = piped;
   int errors = piped;
   EnvironmentChanges environment = without_desktop;
+  int controlling_terminal = -1;  // a terminal to be the session's own, or -1
 };
 
 // Starts `binary` as `launch` says. The child ends with the test: it is
@@ -44,9 +45,12 @@ struct Launch {
 Child spawn_program(const char* binary, const Launch& launch);
 
 // Runs `binary` with `input` as its standard input and pipes for the other
-// two, or `output` as its standard output when given, without a desktop.
-inline Child spawn_program(const char* binary, int input, int output = piped) {
-  return spawn_program(binary, Launch{input, output});
+// two, or `output` as its standard output when given, without a desktop, in
+// a session of its own. That session has no controlling terminal unless
+// `controlling_terminal` names one, as a shell's children have the shell's.
+inline Child spawn_program(const char* binary, int input, int output = piped,
+                           int controlling_terminal = -1) {
+  return spawn_program(binary, Launch{input, output, piped, without_desktop, controlling_terminal});
 }
 
 // The environment of this process with `changes` made, for execve.

@@ -1,5 +1,6 @@
 // The real program with redirected standard streams, as a script would run it.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,17 @@ void expect_clean_end(const Outcome& outcome) {
 TEST(Headless, AnEmptyInputEndsTheRunAfterTheMarkerLine) {
   const int input = file_holding("");
   expect_clean_end(run_with_input(input));
+  close(input);
+}
+
+TEST(Headless, NullInputWithoutATerminalStillEndsAtOnce) {
+  // Started like a desktop launcher starts programs, but with no desktop to
+  // show a window on: the input's end ends the run.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const int input = open("/dev/null", O_RDONLY);
+  ASSERT_GE(input, 0);
+  expect_clean_end(run_with_input(input, 5s));
   close(input);
 }
 

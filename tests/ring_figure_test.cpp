@@ -7,6 +7,7 @@
 #include "control/wide_arithmetic.h"
 #include "services/world_window.h"
 #include "tests/scripted_run.h"
+#include "tests/stored_value.h"
 
 namespace ringsweep {
 namespace {
@@ -20,11 +21,18 @@ const RunResult& whole_run() {
 
 const WorldWindow program_window(0, 1, 600, 400, WorldWindow::Orientation::y_up);
 
+// Each row: the point's number in the frame, its x and y as four-decimal
+// figures and as the stored bit patterns, which are what is compared.
 struct RingPoint {
   int number;
-  float x, y;
+  const char *x, *y;
+  std::uint32_t x_bits, y_bits;
   Pixel pixel;
 };
+
+void PrintTo(const RingPoint& row, std::ostream* out) {
+  *out << "ring point " << row.number;
+}
 
 class RingPoints : public ::testing::TestWithParam<RingPoint> {};
 
@@ -34,25 +42,33 @@ TEST_P(RingPoints, StandWhereTheRunningAngleLeadsInEveryFrame) {
     const std::vector<PlottedPoint> points = frame_points(whole_run(), frame);
     ASSERT_EQ(points.size(), 80u);
     const PlottedPoint& p = points[static_cast<std::size_t>(expected.number - 1)];
-    EXPECT_NEAR(p.x, expected.x, 5e-5) << "frame " << frame;
-    EXPECT_NEAR(p.y, expected.y, 5e-5) << "frame " << frame;
+    const std::string where = "ring point " + std::to_string(expected.number) + " in frame " +
+                              std::to_string(frame) + ", ";
+    EXPECT_EQ(bits(p.x), expected.x_bits) << where << "x is " << shown(p.x);
+    EXPECT_EQ(bits(p.y), expected.y_bits) << where << "y is " << shown(p.y);
+    EXPECT_EQ(four_decimals(p.x), expected.x) << where << "x";
+    EXPECT_EQ(four_decimals(p.y), expected.y) << where << "y";
     EXPECT_EQ(p.colour, 12);
     EXPECT_TRUE(p.drawn);
-    EXPECT_EQ(program_window.to_pixel(p.x, p.y), expected.pixel) << "frame " << frame;
+    EXPECT_EQ(program_window.to_pixel(p.x, p.y), expected.pixel) << where << "pixel";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RingPoints,
-                         ::testing::Values(RingPoint{1, 350, 150, {186, 125}},
-                                           RingPoint{2, 349.5376f, 161.7687f, {186, 119}},
-                                           RingPoint{21, 200.0024f, 300, {106, 50}},
-                                           RingPoint{41, 50, 150.0051f, {27, 125}},
-                                           RingPoint{61, 199.9921f, 0.0000002f, {106, 199}},
-                                           RingPoint{80, 349.5368f, 138.2207f, {186, 131}}));
+// Point 61 stands a hair above y = 0 only when the sine of its angle is taken
+// in the wide format; point 4's x only when its whole expression is.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RingPoints,
+    ::testing::Values(RingPoint{1, "350.0000", "150.0000", 0x43AF0000, 0x43160000, {186, 125}},
+                      RingPoint{2, "349.5376", "161.7687", 0x43AEC4D0, 0x4321C4CC, {186, 119}},
+                      RingPoint{4, "345.8556", "185.0164", 0x43ACED83, 0x43390435, {184, 107}},
+                      RingPoint{21, "200.0024", "300.0000", 0x434800A0, 0x43960000, {106, 50}},
+                      RingPoint{41, "50.0000", "150.0051", 0x42480000, 0x4316014E, {27, 125}},
+                      RingPoint{61, "199.9921", "0.0000", 0x4347FDFC, 0x345D74F7, {106, 199}},
+                      RingPoint{80, "349.5368", "138.2207", 0x43AEC4B5, 0x430A387E, {186, 131}}));
 
 TEST(RingFigure, StepIsTwiceTheProgramsPiOverEighty) {
   const AnimationState& s = whole_run().state;
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(s.ring_step), 0x3DA0D90Cu);
+  EXPECT_EQ(bits(s.ring_step), 0x3DA0D90Cu);
   EXPECT_EQ(s.ring_points, 80);
   EXPECT_EQ(s.centre_x, 200);
   EXPECT_EQ(s.centre_y, 150);
@@ -61,7 +77,8 @@ TEST(RingFigure, StepIsTwiceTheProgramsPiOverEighty) {
 
 TEST(RingFigure, RunningAngleStopsJustShortOfTwoPi) {
   const float angle = whole_run().state.ring_angle;
-  EXPECT_FLOAT_EQ(angle, 6.2831144f);
+  EXPECT_EQ(bits(angle), 0x40C90F46u) << shown(angle);
+  EXPECT_EQ(four_decimals(angle), "6.2831");
   EXPECT_LT(angle, 2 * whole_run().state.pi);
 }
 

@@ -1,6 +1,7 @@
 // The real program in a real window on a private X server: its size, what it
 // shows, how it takes keys, and how it closes.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +116,20 @@ class WindowRun : public ::testing::Test {
     for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end, pipe_}) {
       if (fd >= 0) close(fd);
     }
+  }
+
+  // Starts the program with standard input on /dev/null, as a desktop
+  // launcher does, or as `< /dev/null` typed in a terminal does when
+  // `in_a_terminal`: then the session has a terminal of the test's making.
+  void start_on_null_input(bool in_a_terminal) {
+    const int input = open("/dev/null", O_RDONLY);
+    ASSERT_GE(input, 0);
+    if (in_a_terminal) terminal_ = open_pseudo_terminal();
+    child_ = spawn_program(RINGSWEEP_BINARY,
+                           {.input = input,
+                            .environment = desktop_->environment(),
+                            .controlling_terminal = in_a_terminal ? terminal_.far_end : -1});
+    close(input);
   }
 
   // Starts the program with a terminal as its standard input (so the window's
@@ -394,6 +409,26 @@ TEST_P(OnEveryDesktop, RedirectedInputGivesTheKeysAndTheWindowsKeysAreIgnored) {
   ASSERT_TRUE(still_running()) << "a window key reached the program";
   ASSERT_EQ(write(pipe_, "\x1b\x1b", 2), 2);
   expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, StartedByALauncherTheWindowGivesTheKeys) {
+  // Standard input on /dev/null and no controlling terminal.
+  start_on_null_input(/*in_a_terminal=*/false);
+  ASSERT_TRUE(desktop_->wait_for_window(10s)) << "no window appeared";
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(still_running()) << "the run ended without a key";
+  keys("Return");  // from the drawing to the replay
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(still_running()) << "Enter while drawing ended the run";
+  press_until_the_end("Return");
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, NullInputFromATerminalStillEndsAtOnce) {
+  // `ringsweep < /dev/null` typed in a shell: the input's end ends the run at
+  // the first key poll, window or not.
+  start_on_null_input(/*in_a_terminal=*/true);
+  expect_exit_zero(5s);
 }
 
 TEST_P(OnEveryDesktop, TheReplayUsesLittleOfACore) {

@@ -5,19 +5,25 @@
 
 #include <thread>
 
+#include "services/platform/launcher_start.h"
+#include "services/platform/standard_descriptors.h"
+
 namespace ringsweep {
 
-KeyInput::KeyInput() {
+KeyInput::KeyInput(bool window_keys) {
   const int fd = open_own_terminal(STDIN_FILENO, O_RDONLY);
   if (fd >= 0) {
     terminal_.emplace(fd);
-  } else {
+  } else if (!(window_keys && !standard_input_was_closed() &&
+               started_by_a_launcher(STDIN_FILENO))) {
     redirected_.emplace(STDIN_FILENO);
   }
 }
 
 KeyPoll KeyInput::poll() {
-  return terminal_ ? terminal_->poll() : redirected_->poll();
+  if (terminal_) return terminal_->poll();
+  if (redirected_) return redirected_->poll();
+  return {};
 }
 
 void KeyInput::wait_until(Clock::time_point deadline) {

@@ -16,10 +16,15 @@ class KeyInput {
   using Clock = KeyDecoder::Clock;
 
   // Looks at standard input once: a terminal when it is one the program can
-  // open for itself, redirected otherwise.
-  KeyInput();
+  // open for itself, redirected otherwise. A back-end with `window_keys` of
+  // its own counts a desktop launcher's start (standard input on /dev/null,
+  // no controlling terminal) as neither: nobody redirected anything there, so
+  // standard input gives no keys and the window's count.
+  explicit KeyInput(bool window_keys = false);
 
   bool is_terminal() const { return terminal_.has_value(); }
+  // Whether the keys are the bytes of a redirected standard input.
+  bool is_redirected() const { return redirected_.has_value(); }
   // The terminal's descriptor, for raw mode; -1 for a redirected input.
   int terminal_fd() const { return terminal_ ? terminal_->fd() : -1; }
 

@@ -5,9 +5,14 @@
 
 namespace ringsweep {
 
+namespace {
+bool input_was_closed = false;
+}  // namespace
+
 void reserve_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == STDIN_FILENO) input_was_closed = true;
     // open() takes the lowest free number, which is `fd` itself while the
     // ones below it are open; move it there when it is not.
     const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
@@ -16,6 +21,10 @@ void reserve_standard_descriptors() {
       close(opened);
     }
   }
+}
+
+bool standard_input_was_closed() {
+  return input_was_closed;
 }
 
 }  // namespace ringsweep

@@ -8,4 +8,8 @@ namespace ringsweep {
 // output swallows what is written to it.
 void reserve_standard_descriptors();
 
+// Whether standard input was closed as the program started. It then counts
+// as an empty redirected input, never as a desktop launcher's /dev/null.
+bool standard_input_was_closed();
+
 }  // namespace ringsweep

@@ -111,7 +111,7 @@ void WindowPlatform::paint() {
 
 KeyPoll WindowPlatform::poll_key() {
   take_pending_events();
-  if (!standard_input_.is_terminal()) return standard_input_.poll();
+  if (standard_input_.is_redirected()) return standard_input_.poll();
   if (std::optional<std::string> key = window_keys_.take()) {
     return {KeyPoll::Kind::key, std::move(*key)};
   }
@@ -169,13 +169,13 @@ void WindowPlatform::handle(const SDL_Event& event) {
       const WindowKey key = key_press(event.key.keysym);
       if (key.kind == WindowKey::Kind::fullscreen_toggle) {
         if (!event.key.repeat) toggle_fullscreen();
-      } else if (key.kind == WindowKey::Kind::key && standard_input_.is_terminal()) {
+      } else if (key.kind == WindowKey::Kind::key && !standard_input_.is_redirected()) {
         window_keys_.push(key.key);
       }
       break;
     }
     case SDL_TEXTINPUT:
-      if (standard_input_.is_terminal()) {
+      if (!standard_input_.is_redirected()) {
         if (std::optional<std::string> key = text_key(event.text.text)) window_keys_.push(*key);
       }
       break;
@@ -196,6 +196,8 @@ void WindowPlatform::close() {
   presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  // A late X error that SDL_Quit reads as it closes its connections is
+  // harmless: see keep_x_errors_from_ending_the_run.
   SDL_Quit();
 }
 

@@ -49,8 +49,8 @@ class WindowPlatform final : public Platform {
   [[noreturn]] void fail(const char* what);
 
   TextScreen text_;
-  KeyInput standard_input_;  // the keys, when standard input is redirected
-  KeyQueue window_keys_;     // the keys otherwise
+  KeyInput standard_input_{/*window_keys=*/true};  // the keys, when redirected
+  KeyQueue window_keys_;                           // the keys otherwise
   FramePacer pacer_;
 
   SDL_Window* window_ = nullptr;

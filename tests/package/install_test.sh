@@ -1,0 +1,38 @@
+#!/bin/bash
+# The package on a fresh Debian 12: it installs with Debian's own packages,
+# the program runs from /usr/games, its manual page shows, and removing the
+# package leaves no file of it behind.
+#
+#   install_test.sh PACKAGE.deb
+source "$(dirname "$0")/debian_root.sh"
+package=$(realpath "$1")
+
+fresh_root install
+# The root knows Debian's archive and nothing else.
+sources=$(cat "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/* 2>/dev/null | grep -v '^#' || true)
+[ "$(grep -c . <<<"$sources")" -eq 1 ] && [[ $sources == "deb http"*"/debian bookworm main" ]] ||
+  fail "the fresh root's package sources are not Debian's alone: $sources"
+
+before=$(root_paths)
+in_root apt-get update -qq
+install_package "$package"
+[[ $(installed_version) == "installed "* ]] || fail "not installed: $(installed_version)"
+check_program_runs
+
+page=$(in_root man -P cat 6 ringsweep 2>&1) || fail "man 6 ringsweep: $page"
+grep -q 'ringsweep - a ring and sweeping arcs, replayed as an endless loop' <<<"$page" ||
+  fail "man 6 ringsweep shows no NAME line: $page"
+grep -q '^KEYS' <<<"$page" || fail "man 6 ringsweep shows no KEYS section: $page"
+
+files=$(in_root dpkg-query -L ringsweep)
+for wanted in /usr/games/ringsweep /usr/share/man/man6/ringsweep.6.gz \
+  /usr/share/applications/example.ringsweep.ringsweep.desktop \
+  /usr/share/metainfo/example.ringsweep.ringsweep.metainfo.xml \
+  /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/ringsweep.png \
+  /usr/share/icons/hicolor/scalable/apps/ringsweep.svg /usr/share/doc/ringsweep/copyright; do
+  grep -qx "$wanted" <<<"$files" || fail "the package has no $wanted"
+done
+
+remove_package
+purge_and_compare "$before"
+echo "installed, ran, showed its manual page and left nothing behind"
