@@ -6,7 +6,7 @@
 #include "bench/quiet_platform.h"
 #include "control/animation_state.h"
 #include "control/run_program.h"
-#include "services/run_end.h"
+#include "services/start_run.h"
 
 namespace ringsweep {
 

@@ -146,5 +146,3 @@ BENCHMARK(BM_DrawingInTheWindow)
 
 }  // namespace
 }  // namespace ringsweep
-
-BENCHMARK_MAIN();
