@@ -11,6 +11,10 @@
 # make test-package  build the package and test it in a fresh Debian root
 # make icons  draw the icons in data/icons again
 # make clean  remove every build directory
+# make web        build the web page into build-web/
+# make web-serve  build it and serve it on 127.0.0.1 (WEB_PORT, 8000)
+# make test-web   the core's tests under Node.js and the page in headless Chromium
+# make bench-web  sizes, time to the first picture and processor share of the page
 
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
@@ -20,7 +24,8 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: run test test-arm64 bench bench-arm64 fuzz build deps test-deps arm64-deps clean format \
-	format-check whole-run-record deb test-package package-deps icons
+	format-check whole-run-record deb test-package package-deps icons web web-serve test-web \
+	bench-web
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -116,8 +121,33 @@ format:
 format-check: test-deps
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
+# The web page, built with emscripten. Its tools run on Node.js with Debian's
+# JavaScript modules, which a Node.js other than Debian's does not look for.
+WEB_BUILD_DIR ?= build-wasm
+WEB_PORT ?= 8000
+WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+web:
+	./scripts/install-deps web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target ringsweep
+
+web-serve: web
+	@echo "ringsweep is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	/usr/bin/python3 -m http.server --bind 127.0.0.1 --directory build-web $(WEB_PORT)
+
+test-web:
+	./scripts/install-deps test-web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure --no-tests=error -j 2
+
+bench-web: web
+	./scripts/install-deps test-web
+	/usr/bin/python3 bench/web_page.py build-web
+
 # Every build directory: the program's, the benchmarks', the fuzzer's, the
-# package's and any
-# other a BUILD_DIR made (build-sanitize in CI).
+# package's, the web page's and any other a BUILD_DIR made (build-sanitize in
+# CI).
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEB_BUILD_DIR) build build-*/
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEB_BUILD_DIR) $(WEB_BUILD_DIR) build build-*/

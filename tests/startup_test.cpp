@@ -1,13 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 
 #include "control/animation_state.h"
 #include "services/display.h"
 #include "services/display_probe.h"
 #include "tests/scripted_run.h"
+#include "tests/stored_value.h"
 
 namespace ringsweep {
 namespace {
@@ -28,7 +28,7 @@ TEST(StartUp, WritesAndClearsTheMarkerBeforeTheModeChangesThenPrimesSixPages) {
 TEST(StartUp, SetsTheDelayAndTheProgramsOwnPi) {
   const RunResult run = run_scripted(KeyScript{});
   EXPECT_EQ(run.state.delay, 23);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(run.state.pi), 0x40490F4Fu);
+  EXPECT_EQ(bits(run.state.pi), 0x40490F4Fu);
   EXPECT_NE(run.state.pi, 3.14159265f);
 }
 

@@ -3,15 +3,19 @@
 // How the tables name a stored single-precision value: its bit pattern, which
 // is compared, and its figure to four decimals, which a reader can follow.
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace ringsweep::testing {
 
+// Copied out byte for byte: not every C++ library this is built with (the web
+// build's among them) has std::bit_cast yet.
 inline std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
+  std::uint32_t pattern;
+  std::memcpy(&pattern, &value, sizeof pattern);
+  return pattern;
 }
 
 inline std::string four_decimals(float value) {

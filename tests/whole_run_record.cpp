@@ -1,9 +1,10 @@
 #include "tests/whole_run_record.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+
+#include "tests/stored_value.h"
 
 namespace ringsweep::testing {
 
@@ -34,11 +35,11 @@ namespace {
 using Bits = std::array<std::uint32_t, 18>;
 
 Bits bits_of(const AnimationState& state) {
-  Bits bits{};
+  Bits field_bits{};
   for (std::size_t i = 0; i < state_fields.size(); ++i) {
-    bits[i] = std::bit_cast<std::uint32_t>(state.*state_fields[i].member);
+    field_bits[i] = bits(state.*state_fields[i].member);
   }
-  return bits;
+  return field_bits;
 }
 
 std::string hex(std::uint64_t value, int digits) {
@@ -124,8 +125,8 @@ WholeRunRecord record_of(const RunResult& run) {
   for (std::size_t show = 0; show < run.states_at_show.size(); ++show) {
     WholeRunRecord::Show entry{bits_of(run.states_at_show[show]), {}};
     for (; plotted < run.plots_at_show[show]; ++plotted) {
-      entry.points.push_back(std::bit_cast<std::uint32_t>(run.plots[plotted].x));
-      entry.points.push_back(std::bit_cast<std::uint32_t>(run.plots[plotted].y));
+      entry.points.push_back(bits(run.plots[plotted].x));
+      entry.points.push_back(bits(run.plots[plotted].y));
     }
     record.shows.push_back(std::move(entry));
   }

@@ -1,0 +1,452 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, driven through chromedriver.
+
+The page is served from build-web/ by a server of the test's own on
+127.0.0.1 (a free port, stopped afterwards). The canvas is read back during
+the replay and compared byte for byte with the six pages of a whole drawing,
+which the core computes under Node.js; keys are typed into the page and its
+touch buttons clicked.
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+WIDTH, HEIGHT = 320, 200
+
+# The standard palette's colours that the figures use, on black.
+PALETTE = {0: (0, 0, 0), 9: (85, 85, 255), 12: (255, 85, 85)}
+
+# A whole drawing takes 7 + 767 refreshes; at 60 Hz some 13 s, more on a
+# loaded machine.
+DRAWING_TIMEOUT = 120
+
+OPTIONS = None  # the command line: where the page and the pages tool are
+
+# Reads the canvas as base64 of its RGBA bytes.
+READ_CANVAS = """
+const data = document.getElementById('picture').getContext('2d')
+    .getImageData(0, 0, 320, 200).data;
+let text = '';
+for (let at = 0; at < data.length; at += 8192) {
+  text += String.fromCharCode.apply(null, data.subarray(at, at + 8192));
+}
+return btoa(text);
+"""
+
+# Looks at the canvas at every animation frame for arguments[0] ms and gives
+# [time in ms, hash] for the first look and for every change.
+WATCH_CANVAS = """
+const [duration, done] = arguments;
+const context = document.getElementById('picture').getContext('2d');
+const changes = [];
+const start = performance.now();
+function look(now) {
+  const words = new Uint32Array(context.getImageData(0, 0, 320, 200).data.buffer);
+  let hash = 2166136261;
+  for (let i = 0; i < words.length; ++i) hash = Math.imul(hash ^ words[i], 16777619) >>> 0;
+  if (changes.length === 0 || changes[changes.length - 1][1] !== hash) changes.push([now, hash]);
+  if (now - start < duration) requestAnimationFrame(look); else done(changes);
+}
+requestAnimationFrame(look);
+"""
+
+
+def canvas_hash(rgba):
+    """The hash that WATCH_CANVAS computes, over little-endian 32-bit words."""
+    value = 2166136261
+    for (word,) in struct.iter_unpack('<I', rgba):
+        value = ((value ^ word) * 16777619) & 0xFFFFFFFF
+    return value
+
+
+def lit(rgba):
+    """The offsets of the pixels that are not black."""
+    return {i for i in range(0, len(rgba), 4) if rgba[i:i + 3] != b'\0\0\0'}
+
+
+def drawn_pages():
+    """Pages 1 to 6 of a whole drawing, as the canvas should show them."""
+    output = subprocess.run([OPTIONS.node_run, OPTIONS.pages_script], check=True, capture_output=True, text=True,
+                            timeout=120).stdout.split()
+    assert len(output) == 6, output
+    pages = []
+    for line in output:
+        assert len(line) == WIDTH * HEIGHT
+        pages.append(b''.join(bytes(PALETTE[int(digit, 16)] + (255,)) for digit in line))
+    return pages
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class PageTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.pages = drawn_pages()
+        cls.page_hashes = [canvas_hash(page) for page in cls.pages]
+        cls.servers = []
+        cls.address = cls.serve(OPTIONS.page)
+        cls.illegal_call_address = cls.serve(OPTIONS.illegal_call_page)
+        cls.profile = tempfile.mkdtemp(prefix='ringsweep-chromium-')
+        cls.driver = cls.start_browser(cls.profile)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.quit()
+        finally:
+            for server, thread in cls.servers:
+                server.shutdown()
+                server.server_close()
+                thread.join()
+            shutil.rmtree(cls.profile, ignore_errors=True)
+
+    @classmethod
+    def serve(cls, folder):
+        """Serves `folder` on 127.0.0.1 on a free port; gives its address."""
+        handler = functools.partial(QuietHandler, directory=folder)
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread.start()
+        cls.servers.append((server, thread))
+        return 'http://127.0.0.1:%d/' % server.server_address[1]
+
+    @staticmethod
+    def start_browser(profile):
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        for argument in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                         '--disable-background-networking', '--disable-component-update',
+                         '--disable-sync', '--user-data-dir=' + profile,
+                         '--window-size=1024,800'):
+            options.add_argument(argument)
+        if os.geteuid() == 0:
+            options.add_argument('--no-sandbox')  # Chromium refuses its sandbox to root
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+    def setUp(self):
+        self.driver.set_window_size(1024, 800)
+        self.driver.get(self.address)
+        self.driver.get_log('browser')  # start each test with an empty console
+
+    def tearDown(self):
+        # Chromium's hint that the test's own frequent canvas reads would be
+        # faster on a canvas made for them is the one warning that is not
+        # the page's.
+        problems = [entry for entry in self.driver.get_log('browser')
+                    if entry['level'] in ('SEVERE', 'WARNING') and
+                    'willReadFrequently' not in entry['message']]
+        self.assertEqual(problems, [], 'the console has errors or warnings')
+
+    # Looking at the page
+
+    def canvas(self):
+        return base64.b64decode(self.driver.execute_script(READ_CANVAS))
+
+    def watch(self, seconds):
+        self.driver.set_script_timeout(seconds + 30)
+        return self.driver.execute_async_script(WATCH_CANVAS, seconds * 1000)
+
+    def ended(self):
+        return self.driver.execute_script('return document.body.dataset.run') == 'ended'
+
+    def wait_for_replay(self):
+        """Waits until the canvas shows one of the whole drawing's pages."""
+        deadline = time.monotonic() + DRAWING_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.canvas() in self.pages:
+                return
+            time.sleep(0.25)
+        self.fail('the replay of the whole drawing never came')
+
+    def wait_for_drawing_to_begin(self):
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if lit(self.canvas()):
+                return
+            time.sleep(0.05)
+        self.fail('nothing was drawn')
+
+    def page_intervals(self, seconds, at_least=4):
+        """The times between changes of picture, in ms, over at least `seconds`."""
+        intervals = []
+        deadline = time.monotonic() + 30
+        while len(intervals) < at_least and time.monotonic() < deadline:
+            changes = self.watch(seconds)
+            times = [when for when, _ in changes[1:]]
+            intervals += [b - a for a, b in zip(times, times[1:])]
+        self.assertGreaterEqual(len(intervals), at_least, 'the pictures stopped changing')
+        return intervals
+
+    def picture_fits(self):
+        """Checks that the picture is the largest centred 4:3 box of its area."""
+        room = self.driver.execute_script(
+            "const r = document.getElementById('screen').getBoundingClientRect();"
+            "const c = document.getElementById('picture').getBoundingClientRect();"
+            "return [r.width, r.height, c.width, c.height, c.left - r.left, c.top - r.top];")
+        room_width, room_height, shown_width, shown_height, left, top = room
+        self.assertAlmostEqual(shown_width * 3, shown_height * 4, delta=4)
+        self.assertTrue(abs(shown_width - room_width) <= 1 or
+                        abs(shown_height - room_height) <= 1,
+                        'the picture is not as large as the page allows: %s' % room)
+        self.assertAlmostEqual(left, (room_width - shown_width) / 2, delta=1)
+        self.assertAlmostEqual(top, (room_height - shown_height) / 2, delta=1)
+
+    def fullscreen(self):
+        return self.driver.execute_script('return document.fullscreenElement !== null')
+
+    def wait_for_fullscreen(self, wanted):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.fullscreen() != wanted:
+            time.sleep(0.1)
+        self.assertEqual(self.fullscreen(), wanted)
+        time.sleep(0.3)
+
+    def assert_replay_of_a_part(self, pictures):
+        """Checks that `pictures` are a replay of a drawing cut short."""
+        self.assertLessEqual(len(pictures), 6)
+        self.assertGreater(len(pictures), 1)
+        for picture in pictures:
+            self.assertNotIn(picture, self.pages, 'the drawing went on to its end')
+            points = lit(picture)
+            self.assertTrue(any(points <= lit(page) for page in self.pages),
+                            'a picture that is not part of the drawing')
+
+    # Typing
+
+    def press(self, key):
+        self.driver.find_element(By.TAG_NAME, 'body').send_keys(key)
+
+    def press_until(self, press, condition, what, tries=60):
+        # The gaps between tries wander, so that the presses cannot lock onto
+        # the replay's cycle and keep landing in the same part of it.
+        for attempt in range(tries):
+            press()
+            time.sleep(0.05 + (attempt * 0.037) % 0.2)
+            if condition():
+                return
+        self.fail(what)
+
+    def press_until_ended(self, press):
+        # The replay takes Escape only in its pace step, before the pause; one
+        # typed during the pause is dropped, so it is typed until it is taken.
+        self.press_until(press, self.ended, 'the run never ended')
+        text = self.driver.find_element(By.ID, 'text')
+        self.assertTrue(text.is_displayed())
+        self.assertIn('has ended', text.text)
+        self.assertIn('Reload', text.text)
+        self.assertFalse(self.driver.find_element(By.ID, 'picture').is_displayed())
+        # Nothing runs any more: a key or a button does nothing, and no
+        # animation frame changes the canvas.
+        before = self.canvas()
+        self.press(Keys.ENTER)
+        self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="27"]').click()
+        time.sleep(0.5)
+        self.assertEqual(self.canvas(), before)
+
+    # The tests
+
+    def test_the_start_up_line_is_written_on_the_text_area_and_cleared(self):
+        # Watches the text area from the start of the document: the line goes
+        # on and off within the program's first moments.
+        watch = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {
+            'source': "window.textChanges = [];"
+                      "document.addEventListener('DOMContentLoaded', () => {"
+                      "  new MutationObserver(records => { for (const r of records) {"
+                      "    for (const n of r.addedNodes) textChanges.push('+' + n.textContent);"
+                      "    for (const n of r.removedNodes) textChanges.push('-' + n.textContent);"
+                      "  } }).observe(document.getElementById('text'),"
+                      "               {childList: true, characterData: true, subtree: true});"
+                      "});"})
+        try:
+            self.driver.get(self.address)
+            self.wait_for_drawing_to_begin()
+        finally:
+            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
+                                        {'identifier': watch['identifier']})
+        self.assertEqual(self.driver.execute_script('return window.textChanges'),
+                         ['+1\n', '-1\n'])
+        self.assertFalse(self.driver.find_element(By.ID, 'text').is_displayed())
+
+    def test_an_illegal_function_call_is_shown_on_the_page_and_in_the_console(self):
+        self.driver.get(self.illegal_call_address)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not self.ended():
+            time.sleep(0.05)
+        self.assertTrue(self.ended())
+        text = self.driver.find_element(By.ID, 'text')
+        self.assertTrue(text.is_displayed())
+        self.assertTrue(text.text.startswith('Illegal function call'), text.text)
+        self.assertIn('has ended', text.text)
+        errors = [entry['message'] for entry in self.driver.get_log('browser')
+                  if entry['level'] == 'SEVERE']
+        self.assertEqual(len(errors), 1, errors)
+        self.assertIn('"Illegal function call"', errors[0])
+
+    def test_every_replay_picture_is_one_of_the_drawn_pages_in_turn(self):
+        self.wait_for_replay()
+        for _ in range(40):
+            picture = self.canvas()
+            self.assertIn(picture, self.pages, 'a picture that no page of the drawing is')
+        changes = self.watch(3)
+        shown = [self.page_hashes.index(h) if h in self.page_hashes else None
+                 for _, h in changes]
+        self.assertNotIn(None, shown, 'a picture that no page of the drawing is')
+        for a, b in zip(shown, shown[1:]):
+            self.assertEqual(b, (a + 1) % 6, 'the pages are not shown in turn: %s' % shown)
+        self.assertEqual(set(shown), set(range(6)))
+
+    def test_left_and_right_change_the_page_rate(self):
+        self.wait_for_replay()
+        usual = statistics.median(self.page_intervals(1.5, at_least=10))
+        # Keys that wait in the queue are taken by the pace step and the
+        # replay's Enter test in turn, so of a burst of four about two reach
+        # the pace step; a key typed during a pause is dropped.
+        slower = lambda: statistics.median(self.page_intervals(1.0)) >= 4 * usual
+        self.press_until(lambda: self.press(Keys.ARROW_LEFT * 4), slower,
+                         'Left never slowed the pictures (usual %.0f ms)' % usual)
+        faster = lambda: statistics.median(self.page_intervals(1.0)) <= 2 * usual
+        self.press_until(lambda: self.press(Keys.ARROW_RIGHT * 4), faster,
+                         'Right never sped the pictures up again')
+
+    def test_escape_pressed_until_it_is_taken_ends_the_run(self):
+        self.wait_for_replay()
+        self.press_until_ended(lambda: self.press(Keys.ESCAPE))
+
+    def test_enter_during_the_drawing_starts_the_replay_at_once(self):
+        self.wait_for_drawing_to_begin()
+        self.press(Keys.ENTER)  # every poll while drawing is a frame step's
+        time.sleep(0.3)
+        self.assert_replay_of_a_part({self.canvas() for _ in range(30)})
+        # Looked at every refresh, a replay shows each of its pages; long after
+        # a whole drawing would have ended it still shows the same ones: the
+        # drawing stopped when Enter was taken.
+        cycle = {picture for _, picture in self.watch(1.5)}
+        self.assertGreater(len(cycle), 1)
+        time.sleep(15)
+        self.assertEqual({picture for _, picture in self.watch(1.5)}, cycle)
+        self.press_until_ended(lambda: self.press(Keys.ENTER))
+
+    def test_touch_buttons_press_their_keys(self):
+        self.wait_for_drawing_to_begin()
+        self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="13"]').click()
+        time.sleep(0.3)
+        seen = {self.canvas() for _ in range(20)}
+        self.assert_replay_of_a_part(seen)
+        escape = self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="27"]')
+        self.press_until_ended(escape.click)
+
+    def test_ctrl_c_and_a_storm_of_other_keys_neither_end_nor_stall_the_run(self):
+        self.wait_for_drawing_to_begin()
+        # While drawing, only Enter acts: the arrows too are dropped.
+        storm = ('abcXYZ 019/-+' + Keys.ARROW_UP + Keys.ARROW_DOWN + Keys.PAGE_DOWN +
+                 Keys.ARROW_LEFT + Keys.ARROW_RIGHT +
+                 Keys.HOME + Keys.END + Keys.DELETE + Keys.BACKSPACE + Keys.F1 + Keys.TAB +
+                 Keys.CONTROL + 'c' + Keys.NULL + Keys.CONTROL + 'c' + Keys.NULL)
+        # Notes, once every handler has seen it, whether the page kept each
+        # key press from the browser's own default action.
+        self.driver.execute_script(
+            "window.keyDefaults = [];"
+            "window.addEventListener('keydown', e => setTimeout(() =>"
+            "  keyDefaults.push([e.key, e.ctrlKey, e.defaultPrevented])));")
+        for _ in range(20):
+            self.press(storm)
+        self.assertFalse(self.ended())
+        time.sleep(0.2)
+        defaults = {(key, ctrl): prevented for key, ctrl, prevented in
+                    self.driver.execute_script('return window.keyDefaults')}
+        for key in ('ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'PageDown', 'Home', 'End',
+                    ' ', 'a', '/'):
+            self.assertIs(defaults[(key, False)], True, key)
+        # Ctrl+C is the browser's (copy); the run never sees it.
+        self.assertIs(defaults[('c', True)], False)
+        # The drawing goes on to its end and the replay follows.
+        self.wait_for_replay()
+        for _ in range(10):
+            self.press(Keys.CONTROL + 'c' + Keys.NULL)
+        time.sleep(0.5)
+        self.assertFalse(self.ended())
+        changes = self.watch(1)
+        self.assertGreater(len(changes), 3, 'the replay stalled')
+        self.assertTrue(all(h in self.page_hashes for _, h in changes))
+
+    def test_the_picture_refits_a_resized_viewport_crisply(self):
+        self.wait_for_drawing_to_begin()
+        canvas = self.driver.find_element(By.ID, 'picture')
+        self.assertEqual(canvas.value_of_css_property('image-rendering'), 'pixelated')
+        for width, height in ((1024, 800), (500, 900), (1300, 420), (800, 600)):
+            self.driver.set_window_size(width, height)
+            time.sleep(0.3)
+            self.picture_fits()
+        self.assertEqual(self.driver.execute_script(
+            'return getComputedStyle(document.body).backgroundColor'), 'rgb(0, 0, 0)')
+
+    def test_the_fullscreen_button_turns_fullscreen_on_and_off(self):
+        self.wait_for_drawing_to_begin()
+        self.driver.find_element(By.ID, 'fullscreen').click()
+        self.wait_for_fullscreen(True)
+        # How large a headless browser makes a fullscreen page is its own
+        # business; the page must be the fullscreen element and fit itself.
+        self.assertTrue(self.driver.execute_script(
+            'return document.fullscreenElement === document.documentElement'))
+        self.picture_fits()
+        self.assertTrue(self.driver.find_element(By.ID, 'fullscreen').is_displayed())
+        self.driver.find_element(By.ID, 'fullscreen').click()
+        self.wait_for_fullscreen(False)
+        self.picture_fits()
+        self.assertFalse(self.ended())
+
+    def test_a_hidden_tab_waits_and_carries_on(self):
+        self.wait_for_replay()
+        self.driver.execute_script(
+            "window.hiddenSeen = false;"
+            "document.addEventListener('visibilitychange', () => {"
+            "  if (document.hidden) window.hiddenSeen = true; });")
+        page = self.driver.current_window_handle
+        self.driver.switch_to.new_window('tab')
+        time.sleep(3)
+        self.driver.close()
+        self.driver.switch_to.window(page)
+        self.assertTrue(self.driver.execute_script('return window.hiddenSeen'),
+                        'the tab was never hidden')
+        changes = self.watch(1.5)
+        self.assertGreater(len(changes), 3, 'the replay did not go on')
+        self.assertTrue(all(h in self.page_hashes for _, h in changes))
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--page', required=True, help='the folder with index.html')
+    parser.add_argument('--illegal-call-page', required=True,
+                        help='the folder of a page whose run ends in an illegal function call')
+    parser.add_argument('--node-run', required=True, help='the script that runs Node.js')
+    parser.add_argument('--pages-script', required=True,
+                        help='the script that writes the drawn pages')
+    OPTIONS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == '__main__':
+    main()
