@@ -58,6 +58,7 @@ bench: test-deps
 	env -u DISPLAY -u WAYLAND_DISPLAY ./$(BENCH_DIR)/bench/ringsweep_bench \
 	  --benchmark_filter='-Present|DrawingInTheWindow'
 	./bench/window_desktops.sh $(BENCH_DIR)/bench/ringsweep_bench $(BENCH_DIR)/ringsweep
+	./bench/terminal_cpu_share.sh $(BENCH_DIR)/ringsweep
 
 # The terminal key decoder under libFuzzer, for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60

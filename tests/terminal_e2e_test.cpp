@@ -13,9 +13,14 @@
 #include <sstream>
 #include <thread>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 
+#include "services/platform/cell_canvas.h"
+#include "services/platform/picture_mode.h"
+#include "services/platform/pixel_layout.h"
 #include "services/platform/terminal_picture.h"
 #include "tests/child_process.h"
 #include "tests/scripted_run.h"
@@ -44,7 +49,7 @@ std::string read_file(const std::string& path) {
 // at this size, in the palette's colours.
 bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
                 const Page& page) {
-  const CellGrid expected = render_cells(page, layout);
+  const CellGrid expected = text_cells::render(page, layout, CellStyle::braille);
   if (static_cast<int>(pane.size()) < layout.rows) return false;
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
@@ -250,6 +255,109 @@ TEST_F(Terminal, WithOutputRedirectedTheKeysStillComeFromTheTerminalInRawMode) {
   expect_terminal_restored();
 }
 
+// A terminal without braille or without UTF-8, or without a cursor to place:
+// each gets the picture it can show, or none, and the keys and the way out
+// work the same.
+struct Fallback {
+  const char* name;
+  const char* environment;         // set for the program alone
+  std::optional<CellStyle> style;  // none: no picture at all
+};
+
+void PrintTo(const Fallback& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class TerminalFallback : public Terminal, public ::testing::WithParamInterface<Fallback> {};
+
+// Whether the pane shows exactly the cells of `page` in `style`: the Linux
+// console's half blocks in its 16 colours (the figures' light colours are the
+// bright ones there), or coloured spaces in the palette's exact colours.
+bool pane_shows_style(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
+                      const Page& page, CellStyle style) {
+  constexpr int ansi_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const CellGrid expected = text_cells::render(page, layout, style);
+  if (static_cast<int>(pane.size()) < layout.rows) return false;
+  for (int row = 0; row < layout.rows; ++row) {
+    for (int column = 0; column < layout.columns; ++column) {
+      const Cell& want = expected.at(column, row);
+      const auto& line = pane[static_cast<std::size_t>(row)];
+      const PaneCell got = column < static_cast<int>(line.size())
+                               ? line[static_cast<std::size_t>(column)]
+                               : PaneCell{};
+      if (style == CellStyle::spaces) {
+        // A blank cell is black, or as the screen was cleared to black.
+        if (got.character != U' ') return false;
+        if (want.dots && !(got.backed && got.background == palette[want.colour])) return false;
+        if (!want.dots && got.backed && got.background != palette[0]) return false;
+        continue;
+      }
+      constexpr char32_t glyphs[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
+      if (got.character != glyphs[want.dots & 3]) return false;
+      const int ansi = ansi_of[want.colour & 7] + (want.colour >= 8 ? 8 : 0);
+      if (want.dots && got.foreground16 != ansi) return false;
+    }
+  }
+  return true;
+}
+
+TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
+  const Fallback& fallback = GetParam();
+  pane_.record_output(folder_ + "/output");
+  pane_.type_line("stty -g > " + folder_ + "/before; " + fallback.environment + " " +
+                  RINGSWEEP_BINARY + "; echo $? > " + folder_ + "/status; stty -g > " + folder_ +
+                  "/after; echo END");
+  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 5s));
+  if (fallback.style) {
+    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s)) << pane_.text();
+    std::this_thread::sleep_for(drawing_time);
+    const TerminalLayout layout = TerminalLayout::fit(100, 40);
+    std::set<int> seen;
+    for (int look = 0; look < 6; ++look) {
+      const auto cells = pane_.cells();
+      for (int page = 1; page <= 6; ++page) {
+        if (pane_shows_style(cells, layout, full_run().pages[page], *fallback.style)) {
+          seen.insert(page);
+        }
+      }
+      std::this_thread::sleep_for(70ms);
+    }
+    EXPECT_GE(seen.size(), 2u) << pane_.text();
+  } else {
+    ASSERT_TRUE(pane_.wait_for(
+        [&] { return pane_.text().find("ringsweep: no picture") != std::string::npos; }, 5s))
+        << pane_.text();
+    pane_.press("x y z Left Right");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(pane_.alternate_screen());
+    EXPECT_EQ(pane_.text().find("xyz"), std::string::npos) << "keys were echoed:\n" << pane_.text();
+    pane_.press("Enter");
+    std::this_thread::sleep_for(300ms);
+  }
+  ASSERT_GT(program(), 0) << "the run ended before its Escape";
+  press_until_the_end("Escape");
+  EXPECT_EQ(ended_with(), "0");
+  expect_terminal_restored();
+  if (!fallback.style) {
+    // Between the notice and the shell's next words, the program wrote no
+    // escape sequence.
+    const std::string output = read_file(folder_ + "/output");
+    const std::size_t start = output.find("ringsweep: no picture");
+    const std::size_t end = output.find("END\r\n", start);
+    ASSERT_NE(end, std::string::npos) << output;
+    EXPECT_GT(output.find('\x1b', start), end) << output.substr(start, end - start);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalFallback,
+                         ::testing::Values(Fallback{"linux_console", "TERM=linux",
+                                                    CellStyle::blocks},
+                                           Fallback{"not_utf8", "LC_ALL=C", CellStyle::spaces},
+                                           Fallback{"dumb", "TERM=dumb", std::nullopt},
+                                           Fallback{"term_empty", "TERM=", std::nullopt},
+                                           Fallback{"term_unset", "env -u TERM", std::nullopt}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 class SmallTerminal : public Terminal {
  protected:
   SmallTerminal() : Terminal(30, 10) {}
@@ -300,6 +408,160 @@ TEST(StalledTerminal, NeitherHangsNorBreaksTheTerminal) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
+  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
+}
+
+}  // namespace
+}  // namespace ringsweep::testing
+
+namespace ringsweep::testing {
+namespace {
+
+// The program in a pseudo-terminal that the test plays: it answers the
+// program's questions as some terminal would, in its own time, while a key is
+// typed before the answer. The picture then comes in the mode the answer
+// allows, and the key typed during the questions is not lost.
+struct Answering {
+  const char* name;
+  std::string answer;  // sent after the questions, `delay` later
+  std::chrono::milliseconds delay;
+  std::string mode_mark;  // bytes only that mode sends
+};
+
+void PrintTo(const Answering& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class AnsweringTerminal : public ::testing::TestWithParam<Answering> {};
+
+// What the program wrote, read until `done` holds or `limit` has passed.
+template <typename Done>
+void read_until(int fd, std::string& out, std::chrono::milliseconds limit, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 20) <= 0) continue;
+    char bytes[65536];
+    const ssize_t n = read(fd, bytes, sizeof bytes);
+    if (n <= 0) break;
+    out.append(bytes, static_cast<std::size_t>(n));
+  }
+}
+
+TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
+  const Answering& row = GetParam();
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("COLORTERM");
+  unsetenv("TMUX");
+  const PseudoTerminal terminal = open_pseudo_terminal();
+  // 100 x 40 cells of 8 x 16 pixels.
+  const winsize size{40, 100, 800, 640};
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &size), 0);
+  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
+  ASSERT_GT(child.pid, 0);
+
+  std::string out;
+  read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
+  ASSERT_NE(out.find("\x1b[c"), std::string::npos) << "the terminal was never asked";
+  EXPECT_EQ(out.find("\x1b[16t"), std::string::npos) << "the pixel size was known";
+  // Enter, typed while the program waits for its answer: the replay at once.
+  ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
+  std::this_thread::sleep_for(row.delay);
+  ASSERT_EQ(write(terminal.near_end, row.answer.data(), row.answer.size()),
+            static_cast<ssize_t>(row.answer.size()));
+  const std::size_t asked = out.size();
+  read_until(terminal.near_end, out, 1500ms, [] { return false; });
+  EXPECT_NE(out.find(row.mode_mark, asked), std::string::npos) << "not in the expected mode";
+
+  // Escape ends the replay but is ignored while drawing, which would go on for
+  // many seconds more had the Enter been lost. Presses wander in time, since
+  // the replay's other look at the keys drops an Escape.
+  std::optional<int> status;
+  for (int press = 0; press < 20 && !status; ++press) {
+    ASSERT_EQ(write(terminal.near_end, "\x1b", 1), 1);
+    read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      status = wait_for_exit(child.pid, 0ms, false);
+      return status.has_value();
+    });
+  }
+  if (!status) status = wait_for_exit(child.pid, 0ms);
+  ASSERT_TRUE(status.has_value()) << "the Enter typed during the questions was lost";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
+}
+
+const std::string braille_mark = "\xe2\xa0";
+const std::string sixel_mark = "\x1bP0;1;0q";
+// Where the build cannot send kitty images, such a terminal gets the next best.
+const std::string kitty_mark = kitty_images_built ? "\x1b_Ga=T,f=100" : braille_mark;
+const std::string kitty_or_sixel_mark = kitty_images_built ? kitty_mark : sixel_mark;
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnsweringTerminal,
+    ::testing::Values(Answering{"none", "", 0ms, braille_mark},
+                      Answering{"plain", "\x1b[?62;22c", 10ms, braille_mark},
+                      Answering{"sixel", "\x1b[?62;4;22c", 10ms, sixel_mark},
+                      Answering{"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", 10ms, kitty_mark},
+                      Answering{"both", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", 10ms,
+                                kitty_or_sixel_mark},
+                      Answering{"late", "\x1b[?62;4;22c", 300ms, braille_mark},
+                      Answering{"garbage", "\x1b[?\x1b_\x07zz\x1bP\x1b\\", 10ms, braille_mark}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A sixel terminal resized during the replay: the next image is the one
+// that fits the new size, from its new corner, and within the largest image
+// the terminal said it shows.
+TEST(SixelTerminal, RefitsThePictureWhenResized) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const PseudoTerminal terminal = open_pseudo_terminal();
+  const winsize large{40, 100, 800, 640};  // cells of 8 x 16 pixels
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &large), 0);
+  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
+  ASSERT_GT(child.pid, 0);
+
+  std::string out;
+  read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
+  const std::string answer = "\x1b[?2;0;600;500S\x1b[?62;4c";
+  ASSERT_EQ(write(terminal.near_end, answer.data(), answer.size()),
+            static_cast<ssize_t>(answer.size()));
+  // The sixel image's corner and size, as the raster attributes give it.
+  const auto image_for = [](const PixelLayout& layout) {
+    return "\x1b[" + std::to_string(layout.first_row + 1) + ';' +
+           std::to_string(layout.first_column + 1) + "H\x1bP0;1;0q\"1;1;" +
+           std::to_string(layout.margin_left + layout.width) + ';' +
+           std::to_string(layout.margin_top + layout.height) + '#';
+  };
+  const std::string before = image_for(PixelLayout::fit(100, 40, 8, 16, 1, 600, 500));
+  read_until(terminal.near_end, out, 3s, [&] { return out.find(before) != std::string::npos; });
+  ASSERT_NE(out.find(before), std::string::npos) << "no sixel image for 100 x 40 cells";
+
+  const winsize small{24, 60, 480, 384};
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
+  const std::size_t resized = out.size();
+  ASSERT_EQ(kill(child.pid, SIGWINCH), 0);
+  const std::string after = image_for(PixelLayout::fit(60, 24, 8, 16, 1, 600, 500));
+  ASSERT_NE(after, before);
+  read_until(terminal.near_end, out, 3s,
+             [&] { return out.find(after, resized) != std::string::npos; });
+  EXPECT_NE(out.find(after, resized), std::string::npos) << "the picture was not refitted";
+
+  std::optional<int> status;
+  for (int press = 0; press < 40 && !status; ++press) {
+    ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
+    read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      status = wait_for_exit(child.pid, 0ms, false);
+      return status.has_value();
+    });
+  }
+  if (!status) status = wait_for_exit(child.pid, 0ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
 }
 

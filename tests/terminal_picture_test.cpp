@@ -1,4 +1,5 @@
 #include "services/platform/terminal_picture.h"
+#include "services/platform/cell_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ const Cell& cell_at(const CellGrid& cells, const TerminalLayout& layout, int col
 TEST(RenderCells, AtFullSizeEveryPixelHasItsOwnDot) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);  // 320 x 240 dots
   // Pixels (0,0) and (1,0) share cell (0,0); (3,1) is in cell (1,0).
-  const CellGrid cells = render_cells(page_with({{0, 0, 12}, {1, 0, 9}, {3, 1, 9}}), layout);
+  const CellGrid cells =
+      text_cells::render(page_with({{0, 0, 12}, {1, 0, 9}, {3, 1, 9}}), layout, CellStyle::braille);
   EXPECT_EQ(cell_at(cells, layout, 0, 0).dots, 0x01 | 0x08);
   EXPECT_EQ(cell_at(cells, layout, 1, 0).dots, 0x10);
   EXPECT_EQ(cell_at(cells, layout, 1, 0).colour, 9);
@@ -61,14 +63,15 @@ TEST(RenderCells, ASmallPictureLosesNoPoint) {
     }
   }
   int dots = 0;
-  for (const Cell& cell : render_cells(page, layout)) dots += std::popcount(cell.dots);
+  for (const Cell& cell : text_cells::render(page, layout, CellStyle::braille))
+    dots += std::popcount(cell.dots);
   EXPECT_EQ(dots, lit);
 }
 
 TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);
-  const CellGrid cells =
-      render_cells(page_with({{0, 0, 12}, {1, 0, 9}, {0, 1, 9}, {4, 0, 12}}), layout);
+  const CellGrid cells = text_cells::render(
+      page_with({{0, 0, 12}, {1, 0, 9}, {0, 1, 9}, {4, 0, 12}}), layout, CellStyle::braille);
   EXPECT_EQ(cell_at(cells, layout, 0, 0).colour, 9);
   EXPECT_EQ(cell_at(cells, layout, 2, 0).colour, 12);
 }
@@ -80,14 +83,16 @@ TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
   after.at(10, 5) = {0x01, 12};
   after.at(11, 5) = {0x02, 12};
   after.at(70, 9) = {0x40, 9};
-  const std::string bytes = encode_changes(blank, after, layout, ColourDepth::direct);
+  const std::string bytes =
+      text_cells::encode_changes(blank, after, layout, CellStyle::braille, ColourDepth::direct);
   EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
   EXPECT_TRUE(bytes.ends_with("\x1b[?2026l"));
   EXPECT_NE(bytes.find("\x1b[6;11H\x1b[38;2;255;85;85m\xe2\xa0\x81\xe2\xa0\x82"),
             std::string::npos);
   EXPECT_NE(bytes.find("\x1b[10;71H\x1b[38;2;85;85;255m\xe2\xa1\x80"), std::string::npos);
-  EXPECT_EQ(encode_changes(after, after, layout, ColourDepth::direct),
-            "\x1b[?2026h\x1b[0;48;2;0;0;0m\x1b[?2026l");
+  EXPECT_EQ(
+      text_cells::encode_changes(after, after, layout, CellStyle::braille, ColourDepth::direct),
+      "\x1b[?2026h\x1b[0;48;2;0;0;0m\x1b[?2026l");
 }
 
 TEST(EncodeChanges, ANearbyChangeRewritesTheGapInsteadOfMoving) {
@@ -97,7 +102,8 @@ TEST(EncodeChanges, ANearbyChangeRewritesTheGapInsteadOfMoving) {
   CellGrid after = before;
   after.at(20, 3) = {0x01, 9};
   after.at(22, 3) = {0x01, 9};
-  const std::string bytes = encode_changes(before, after, layout, ColourDepth::palette256);
+  const std::string bytes = text_cells::encode_changes(before, after, layout, CellStyle::braille,
+                                                       ColourDepth::palette256);
   EXPECT_NE(bytes.find("\x1b[4;21H\x1b[38;5;63m\xe2\xa0\x81\xe2\xa0\x81\xe2\xa0\x81"),
             std::string::npos);
   EXPECT_EQ(bytes.find("\x1b[4;23H"), std::string::npos);

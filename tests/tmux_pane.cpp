@@ -50,7 +50,7 @@ char32_t next_character(const std::string& text, std::size_t& at) {
 TmuxPane::TmuxPane(int columns, int rows) : socket_("ringsweep-test-" + std::to_string(getpid())) {
   tmux("-f /dev/null new-session -d -s test -x " + std::to_string(columns) + " -y " +
        std::to_string(rows) +
-       " 'env -u DISPLAY -u WAYLAND_DISPLAY PS1=\"$ \" bash --norc --noprofile'");
+       " 'env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 PS1=\"$ \" bash --norc --noprofile'");
   tmux("set-option -g status off");
   if (!wait_for([&] { return text().find('$') != std::string::npos; }, std::chrono::seconds(5))) {
     throw std::runtime_error("the tmux pane did not start");
@@ -72,6 +72,10 @@ void TmuxPane::pause(std::chrono::milliseconds duration) {
 void TmuxPane::type_line(const std::string& line) {
   tmux("send-keys -t test -l " + quoted(line));
   tmux("send-keys -t test Enter");
+}
+
+void TmuxPane::record_output(const std::string& path) {
+  tmux("pipe-pane -o -t test " + quoted("cat >> " + quoted(path)));
 }
 
 void TmuxPane::press(const std::string& keys) {
@@ -116,18 +120,34 @@ std::vector<std::vector<PaneCell>> TmuxPane::cells() {
         }
       }
       for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (numbers[i] == 0 || numbers[i] == 39) pen.coloured = false;
-        if (numbers[i] == 38 && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-          pen.coloured = true;
-          pen.foreground = {static_cast<std::uint8_t>(numbers[i + 2]),
-                            static_cast<std::uint8_t>(numbers[i + 3]),
-                            static_cast<std::uint8_t>(numbers[i + 4])};
+        const int n = numbers[i];
+        if (n == 0 || n == 39) {
+          pen.coloured = false;
+          pen.foreground16 = -1;
+        }
+        if (n == 0 || n == 49) {
+          pen.backed = false;
+          pen.background16 = -1;
+        }
+        if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+          const Rgb colour{static_cast<std::uint8_t>(numbers[i + 2]),
+                           static_cast<std::uint8_t>(numbers[i + 3]),
+                           static_cast<std::uint8_t>(numbers[i + 4])};
+          (n == 38 ? pen.coloured : pen.backed) = true;
+          (n == 38 ? pen.foreground : pen.background) = colour;
+          (n == 38 ? pen.foreground16 : pen.background16) = -1;
           i += 4;
-        } else if ((numbers[i] == 38 || numbers[i] == 48) && i + 2 < numbers.size() &&
-                   numbers[i + 1] == 5) {
+        } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
           i += 2;
-        } else if (numbers[i] == 48 && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-          i += 4;
+        } else if (n >= 30 && n <= 37) {
+          pen.foreground16 = n - 30;
+          pen.coloured = false;
+        } else if (n >= 90 && n <= 97) {
+          pen.foreground16 = n - 90 + 8;
+          pen.coloured = false;
+        } else if (n >= 40 && n <= 47) {
+          pen.background16 = n - 40;
+          pen.backed = false;
         }
       }
       at = end + 1;

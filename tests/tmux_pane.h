@@ -19,6 +19,9 @@ struct PaneCell {
   char32_t character = U' ';
   bool coloured = false;  // a 24-bit foreground colour is set
   Rgb foreground{};
+  bool backed = false;  // a 24-bit background colour is set
+  Rgb background{};
+  int foreground16 = -1, background16 = -1;  // ANSI colours 0 to 15 (8 to 15 bright), or -1
 };
 
 class TmuxPane {
@@ -28,6 +31,8 @@ class TmuxPane {
 
   // Types `line` into the shell and presses Enter.
   void type_line(const std::string& line);
+  // From now on, every byte the pane's programs write is added to `path`.
+  void record_output(const std::string& path);
   // Presses keys by their tmux names ("Escape", "Enter", "Left").
   void press(const std::string& keys);
   void resize(int columns, int rows);

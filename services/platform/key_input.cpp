@@ -38,6 +38,10 @@ void KeyInput::read_available() {
   if (terminal_) terminal_->read_available();
 }
 
+void KeyInput::feed(std::string_view bytes) {
+  if (terminal_) terminal_->feed(bytes);
+}
+
 std::optional<KeyInput::Clock::time_point> KeyInput::deadline() const {
   if (!terminal_) return std::nullopt;
   return terminal_->deadline();

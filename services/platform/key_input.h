@@ -40,6 +40,10 @@ class KeyInput {
   void read_available();
   std::optional<Clock::time_point> deadline() const;
 
+  // Takes bytes that were read from the terminal elsewhere (keys typed while
+  // it was being asked something) as if they had just arrived.
+  void feed(std::string_view bytes);
+
  private:
   std::optional<TerminalKeyInput> terminal_;
   std::optional<InputBytes> redirected_;

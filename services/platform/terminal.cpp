@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "services/platform/fd_io.h"
 #include "services/platform/process_exit.h"
+#include "services/platform/terminal_query.h"
 #include "services/platform/terminal_session.h"
 
 namespace ringsweep {
@@ -17,33 +19,36 @@ namespace {
 
 using Clock = FramePacer::Clock;
 
-}  // namespace
+// A terminal answers its questions at once; one that has not answered by then
+// never will.
+constexpr auto longest_query = std::chrono::milliseconds(100);
 
-ColourDepth terminal_colour_depth() {
-  const auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string_view(value ? value : "");
-  };
-  const std::string_view colorterm = variable("COLORTERM");
-  if (colorterm == "truecolor" || colorterm == "24bit" || !variable("TMUX").empty()) {
-    return ColourDepth::direct;
-  }
-  const std::string_view term = variable("TERM");
-  for (std::string_view direct : {"direct", "truecolor", "24bit", "tmux", "kitty", "alacritty",
-                                  "foot", "wezterm", "ghostty", "contour"}) {
-    if (term.find(direct) != std::string_view::npos) return ColourDepth::direct;
-  }
-  return ColourDepth::palette256;
+winsize terminal_size(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = {24, 80, 0, 0};
+  return size;
 }
 
+}  // namespace
+
 std::unique_ptr<TerminalPlatform> TerminalPlatform::try_create() {
+  if (::isatty(STDOUT_FILENO) != 1) return nullptr;
+  const char* term = std::getenv("TERM");
+  if (!places_cursor(term)) {
+    write_all(STDERR_FILENO, std::string("ringsweep: no picture: the terminal cannot place the "
+                                         "cursor (TERM is ") +
+                                 (term == nullptr ? "unset"
+                                  : *term         ? term
+                                                  : "empty") +
+                                 ")\n");
+    return nullptr;
+  }
   const int picture_fd = open_own_terminal(STDOUT_FILENO, O_WRONLY);
   if (picture_fd < 0) return nullptr;
   return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(picture_fd));
 }
 
-TerminalPlatform::TerminalPlatform(int picture_fd)
-    : output_(picture_fd), depth_(terminal_colour_depth()) {
+TerminalPlatform::TerminalPlatform(int picture_fd) : output_(picture_fd) {
   terminal_session::start(keys_.terminal_fd(), picture_fd);
 }
 
@@ -53,27 +58,37 @@ TerminalPlatform::~TerminalPlatform() {
 
 void TerminalPlatform::open_display() {
   terminal_session::enter_screen();
+  const char* term = std::getenv("TERM");
+  TerminalAnswers answers;
+  // Only a terminal the keys come from in raw mode can be asked: its answers
+  // arrive with the keys, and are taken out of them here.
+  if (keys_.is_terminal() && worth_asking(term)) {
+    const winsize size = terminal_size(output_.fd());
+    std::string keys;
+    answers = ask_terminal(keys_.terminal_fd(), output_.fd(),
+                           size.ws_xpixel == 0 || size.ws_ypixel == 0, longest_query, keys);
+    keys_.feed(keys);
+  }
+  mode_ = choose_mode(
+      term, locale_is_utf8(),
+      announced_depth([](const char* name) -> const char* { return std::getenv(name); }), answers);
   open_ = true;
   relayout();
 }
 
 // Fits the picture to the terminal's size now and draws it anew.
 void TerminalPlatform::relayout() {
-  winsize size{};
-  if (ioctl(output_.fd(), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = {24, 80, 0, 0};
-  layout_ = TerminalLayout::fit(size.ws_col, size.ws_row);
-  on_screen_ = CellGrid(layout_.columns, layout_.rows);
+  const winsize size = terminal_size(output_.fd());
+  canvas_ = make_canvas(mode_, size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.
-  output_.send(encode_clear(layout_, depth_));
+  output_.send(canvas_->clear());
   present_if_ready();
 }
 
 void TerminalPlatform::present_if_ready() {
   if (!open_ || !behind_ || !output_.drained()) return;
-  CellGrid cells = render_cells(on_view_, layout_);
-  output_.send(encode_changes(on_screen_, cells, layout_, depth_));
-  on_screen_ = std::move(cells);
+  output_.send(canvas_->draw(on_view_, pages_.key_of(on_view_)));
   behind_ = false;
 }
 

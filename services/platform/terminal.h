@@ -6,18 +6,23 @@
 #include "services/platform.h"
 #include "services/platform/frame_pacer.h"
 #include "services/platform/key_input.h"
+#include "services/platform/page_book.h"
+#include "services/platform/picture_mode.h"
+#include "services/platform/terminal_canvas.h"
 #include "services/platform/terminal_output.h"
 #include "services/platform/terminal_picture.h"
 #include "services/platform/text_screen.h"
 
 namespace ringsweep {
 
-// The picture in the terminal the program runs in: braille dots in the
-// palette's exact colours on the alternate screen, every page one write of
-// only the cells that changed, and the terminal put back on every way out.
+// The picture in the terminal the program runs in, on its alternate screen:
+// real pixels where the terminal shows them, else text cells its fonts and
+// character set have; every page one write, and the terminal put back on
+// every way out.
 class TerminalPlatform final : public Platform {
  public:
-  // A terminal platform when standard output is a terminal.
+  // A terminal platform when standard output is a terminal that can place
+  // the cursor. For one that cannot, says so on standard error and gives none.
   static std::unique_ptr<TerminalPlatform> try_create();
   ~TerminalPlatform() override;
 
@@ -40,17 +45,13 @@ class TerminalPlatform final : public Platform {
   TerminalOutput output_;
   KeyInput keys_;
   FramePacer pacer_;
-  ColourDepth depth_;
+  PictureMode mode_;
 
   bool open_ = false;
-  TerminalLayout layout_;
-  CellGrid on_screen_;   // what the terminal shows once the queued bytes are written
+  std::unique_ptr<TerminalCanvas> canvas_;  // for the terminal's size now
+  PageBook pages_;
   Page on_view_{};       // the page the program has put on view
   bool behind_ = false;  // on_view_ is not yet on the screen
 };
-
-// Whether the terminal takes 24-bit colour codes, as far as its own
-// environment tells.
-ColourDepth terminal_colour_depth();
 
 }  // namespace ringsweep

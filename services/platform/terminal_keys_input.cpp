@@ -24,6 +24,12 @@ void TerminalKeyInput::read_available() {
   while (std::optional<std::string> key = decoder_.next(now)) keys_.push(std::move(*key));
 }
 
+void TerminalKeyInput::feed(std::string_view bytes) {
+  if (bytes.empty()) return;
+  decoder_.feed(bytes, KeyDecoder::Clock::now());
+  read_available();
+}
+
 KeyPoll TerminalKeyInput::poll() {
   read_available();
   if (std::optional<std::string> key = keys_.take()) return {KeyPoll::Kind::key, std::move(*key)};

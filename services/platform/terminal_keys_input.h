@@ -15,6 +15,9 @@ class TerminalKeyInput {
 
   // Reads what the terminal has sent so far into the decoder.
   void read_available();
+  // Takes bytes that were read from the terminal elsewhere (keys typed while
+  // it was being asked something) as if they had just arrived.
+  void feed(std::string_view bytes);
   KeyPoll poll();
   // Sleeps until `deadline`, reading keys as they arrive so that each is timed
   // by its arrival.

@@ -10,8 +10,8 @@ namespace ringsweep {
 
 // How the picture sits in a terminal of `columns` x `rows` cells: the largest
 // centred area of the 4:3 shape, taking a cell to be twice as tall as wide.
-// Each cell shows 2 x 4 dots in braille, so from 160 x 60 cells on every
-// pixel has a dot of its own.
+// A cell shows 2 x 4 dots in braille, so from 160 x 60 cells on every pixel
+// has a dot of its own.
 struct TerminalLayout {
   int columns = 0, rows = 0;                     // the whole terminal
   int left = 0, top = 0, width = 0, height = 0;  // the picture, in cells
@@ -21,7 +21,8 @@ struct TerminalLayout {
   friend bool operator==(const TerminalLayout&, const TerminalLayout&) = default;
 };
 
-// One terminal cell: a braille pattern (0 for a blank cell) and its colour.
+// One terminal cell: the points it shows (0 for a blank cell; see
+// `CellStyle`) and their colour.
 struct Cell {
   std::uint8_t dots = 0;
   std::uint8_t colour = 0;
@@ -51,22 +52,9 @@ class CellGrid {
   std::vector<Cell> cells_;
 };
 
-// The page in cells: a dot is lit when any pixel it covers is lit, so a
-// smaller picture loses no point; a cell takes the most frequent colour of
-// the lit pixels under it.
-CellGrid render_cells(const Page& page, const TerminalLayout& layout);
-
-enum class ColourDepth { direct, palette256 };
-
-// The bytes that turn a terminal showing `before` into one showing `after`:
-// only the cells that differ, with short cursor moves and a colour change only
-// where the colour changes, wrapped in a synchronized update.
-std::string encode_changes(const CellGrid& before, const CellGrid& after,
-                           const TerminalLayout& layout, ColourDepth depth);
-
-// A blank black screen, all cells as `CellGrid` starts them; on a terminal
-// too small for the picture, the notice that says so.
-std::string encode_clear(const TerminalLayout& layout, ColourDepth depth);
+// The colours a terminal shows: any 24-bit colour, the 256-colour palette, or
+// the Linux console's 16 (bright ones in the foreground only).
+enum class ColourDepth { direct, palette256, console16 };
 
 // The xterm 256-colour index nearest to a palette colour, from the colour
 // cube and the grey ramp (never the theme's own 16 colours).

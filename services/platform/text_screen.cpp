@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "services/platform/fd_io.h"
+#include "services/platform/picture_mode.h"
 
 namespace ringsweep {
 
-TextScreen::TextScreen() : terminal_(::isatty(STDOUT_FILENO) == 1) {}
+TextScreen::TextScreen()
+    : terminal_(::isatty(STDOUT_FILENO) == 1 && places_cursor(std::getenv("TERM"))) {}
 
 void TextScreen::write_line(std::string_view text) {
   // A reader that has gone away is no reason to stop the animation.

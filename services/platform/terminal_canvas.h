@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "services/page_store.h"
+
+namespace ringsweep {
+
+// Names a page by its content: two pages with the same key hold the same
+// pixels. Key 0 is the blank screen that `TerminalCanvas::clear` leaves.
+using PageKey = std::uint64_t;
+
+// Turns pages into the bytes that show them on one terminal of one size, in
+// one kind of output (braille, blocks, coloured spaces, sixel, kitty images).
+// A canvas only makes bytes; getting them to the terminal is someone else's
+// job, and so is deciding which canvas a terminal gets. Each answer stays
+// valid until the next call.
+class TerminalCanvas {
+ public:
+  virtual ~TerminalCanvas() = default;
+
+  // The bytes that blank the terminal to black for a fresh picture (or show
+  // why there is none); after them the screen shows page key 0.
+  virtual std::string_view clear() = 0;
+
+  // The bytes that turn the screen left by this canvas's last bytes into one
+  // showing `page`, whose content `key` names.
+  virtual std::string_view draw(const Page& page, PageKey key) = 0;
+};
+
+}  // namespace ringsweep
