@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench/shown_pages.h"
 #include "services/page_store.h"
+#include "services/platform/frame_pacer.h"
 #include "services/platform/picture_scaler.h"
 #include "services/platform/renderer_presenter.h"
 #include "services/platform/wayland_presenter.h"
@@ -56,7 +58,7 @@ const char* desktop_driver() {
   return nullptr;
 }
 
-// `pages` presented in turn, as fast as they go, by presenter `how`
+// `pages` presented in turn, one a refresh, by presenter `how`
 // ("software", "opengl", "opengles2": SDL's renderers; "surface": Wayland
 // buffers). CPU time is the whole process's, the renderers' threads included.
 void present_pages(benchmark::State& state, const std::string& how, bool replay) {
@@ -90,13 +92,17 @@ void present_pages(benchmark::State& state, const std::string& how, bool replay)
     state.SetLabel(std::string(driver) + " " + std::to_string(drawable.width) + "x" +
                    std::to_string(drawable.height));
     const std::vector<Page>& pages = replay ? shown_pages().second : shown_pages().first;
+    // One page a refresh, as the program shows them: the processor time per
+    // page is the figure. (Unpaced, thousands of presents a second on sway at
+    // scale 2 have left SDL_DestroyWindow waiting for ever for the
+    // compositor's answer.)
+    FramePacer pacer(60);
     std::size_t next = 0;
     for (auto _ : state) {
       presenter->present(pages[next++ % pages.size()]);
       SDL_PumpEvents();
+      std::this_thread::sleep_until(pacer.hold_until(FramePacer::Clock::now()));
     }
-    state.counters["presents/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   }
   presenter.reset();
   if (window) SDL_DestroyWindow(window);
@@ -111,10 +117,10 @@ void BM_PresentDrawing(benchmark::State& state, const char* how) {
 }
 
 #define PRESENTERS(bench)                                                                     \
-  BENCHMARK_CAPTURE(bench, software, "software")->MeasureProcessCPUTime()->Iterations(600);   \
-  BENCHMARK_CAPTURE(bench, opengl, "opengl")->MeasureProcessCPUTime()->Iterations(600);       \
-  BENCHMARK_CAPTURE(bench, opengles2, "opengles2")->MeasureProcessCPUTime()->Iterations(600); \
-  BENCHMARK_CAPTURE(bench, surface, "surface")->MeasureProcessCPUTime()->Iterations(600)
+  BENCHMARK_CAPTURE(bench, software, "software")->MeasureProcessCPUTime()->Iterations(180);   \
+  BENCHMARK_CAPTURE(bench, opengl, "opengl")->MeasureProcessCPUTime()->Iterations(180);       \
+  BENCHMARK_CAPTURE(bench, opengles2, "opengles2")->MeasureProcessCPUTime()->Iterations(180); \
+  BENCHMARK_CAPTURE(bench, surface, "surface")->MeasureProcessCPUTime()->Iterations(180)
 PRESENTERS(BM_PresentReplay);
 PRESENTERS(BM_PresentDrawing);
 
