@@ -1,25 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
 #include "services/palette.h"
 #include "services/platform/pixel_layout.h"
 #include "services/platform/sixel_canvas.h"
+#include "tests/scattered_page.h"
 
 namespace ringsweep {
 namespace {
 
-Page scattered_page(unsigned seed) {
-  Page page{};
-  std::mt19937 random(seed);
-  for (int i = 0; i < 500; ++i) {
-    const int x = static_cast<int>(random() % screen_width);
-    const int y = static_cast<int>(random() % screen_height);
-    page[static_cast<std::size_t>(y * screen_width + x)] = static_cast<std::uint8_t>(random() % 16);
-  }
-  return page;
-}
+using testing::scattered_page;
 
 struct Fit {
   const char* name;
