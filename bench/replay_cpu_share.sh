@@ -4,19 +4,28 @@
 # SCALE), Enter to skip to the replay, then 5 s of its CPU time.
 # Usage: replay_cpu_share.sh [BINARY [xvfb | sway SCALE]]
 set -euo pipefail
-binary=${1:-build/ringsweep}
+binary=$(realpath "${1:-build/ringsweep}")
 here=$(dirname "$0")
 # shellcheck source=bench/desktop.sh
 . "$here/desktop.sh"
-start_desktop "${2:-xvfb}" "${3:-1}"
 
-# script gives the program a terminal of its own, so the window's keys count;
-# the program is script's only child.
-script -qfc "$binary" /dev/null >/dev/null 2>&1 &
-script_pid=$!
+folder=$(mktemp -d /tmp/ringsweep-window-share-XXXXXX)
+pid=""
+# Only the program this script started, written by its own shell before exec.
+is_program() { [ -n "$1" ] && [ "$1" -gt 0 ] && [ "$(cat "/proc/$1/comm" 2>/dev/null)" = ringsweep ]; }
+finish() {
+  if is_program "$pid"; then kill "$pid" 2>/dev/null || true; fi
+  end_desktop
+  rm -rf "$folder" "$desktop_dir"
+}
+trap finish EXIT
+
+start_desktop "${2:-xvfb}" "${3:-1}"
+# script gives the program a terminal of its own, so the window's keys count.
+script -qfc "echo \$\$ > '$folder/pid'; exec '$binary'" /dev/null >/dev/null 2>&1 &
 sleep 1.5
-pid=$(pgrep -P "$script_pid" | head -1)
-[ -n "$pid" ] && [ "$pid" -gt 0 ] || { echo "the program did not start" >&2; exit 1; }
+pid=$(cat "$folder/pid")
+is_program "$pid" || { echo "the program did not start" >&2; exit 1; }
 press Return
 sleep 1
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
@@ -29,7 +38,5 @@ awk -v t=$((after - before)) -v hz="$hz" -v on="${2:-xvfb} ${3:-}" \
 for _ in $(seq 20); do
   press Escape
   sleep 0.2
-  kill -0 "$pid" 2>/dev/null || break
+  is_program "$pid" || break
 done
-kill "$pid" 2>/dev/null || true
-wait "$script_pid" 2>/dev/null || true

@@ -95,11 +95,14 @@ std::unique_ptr<TerminalCanvas> canvas_of(Kind kind, int columns, int rows) {
   constexpr int cell_width = 9, cell_height = 18;
   switch (kind) {
     case braille:
-      return std::make_unique<CellCanvas>(columns, rows, CellStyle::braille, ColourDepth::direct);
+      return std::make_unique<CellCanvas>(columns, rows, 0, 0, CellStyle::braille,
+                                          ColourDepth::direct);
     case blocks:
-      return std::make_unique<CellCanvas>(columns, rows, CellStyle::blocks, ColourDepth::console16);
+      return std::make_unique<CellCanvas>(columns, rows, 0, 0, CellStyle::blocks,
+                                          ColourDepth::console16);
     case spaces:
-      return std::make_unique<CellCanvas>(columns, rows, CellStyle::spaces, ColourDepth::direct);
+      return std::make_unique<CellCanvas>(columns, rows, 0, 0, CellStyle::spaces,
+                                          ColourDepth::direct);
     case sixel:
       return std::make_unique<SixelCanvas>(columns, rows, cell_width, cell_height,
                                            ColourDepth::direct);

@@ -2,9 +2,9 @@
 # The share of a core that the replay takes in a terminal, measured on the
 # real program: in a tmux pane of its own at 80 x 24, 200 x 62 and 318 x 81
 # (braille; the Linux console's half blocks and coloured spaces at 200 x 62),
-# and, where they are installed, in xterm with sixel graphics and in kitty
-# under an X server of its own. 10 s of the program's CPU time once the replay
-# runs; for xterm and kitty their own share too.
+# and, where they are installed, in xterm (braille, and sixel graphics as a
+# VT340) and in kitty under an X server of its own. 10 s of the program's CPU
+# time once the replay runs; for xterm and kitty their own share too.
 set -euo pipefail
 binary=$(realpath "${1:-build/ringsweep}")
 hz=$(getconf CLK_TCK)
@@ -89,6 +89,7 @@ in_window() {
 
 for size in 80x24 200x62 318x81; do
   if command -v xterm >/dev/null; then
+    in_window "xterm $size, braille" xterm -geometry "$size+0+0" -fa 'DejaVu Sans Mono' -fs 9 -e
     in_window "xterm -ti vt340 $size, sixel" xterm -ti vt340 -geometry "$size+0+0" \
       -fa 'DejaVu Sans Mono' -fs 9 -e
   fi

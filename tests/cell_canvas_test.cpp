@@ -1,4 +1,5 @@
 #include "services/platform/cell_canvas.h"
+#include "services/platform/picture_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST(Spaces, ABlankCellAfterALitOneGoesBackToBlack) {
 // screen shows, whether it was just made or kept from an earlier pass.
 TEST(CellCanvas, EveryPageIsTheChangeFromThePageOnTheScreen) {
   for (const CellStyle style : {CellStyle::braille, CellStyle::blocks, CellStyle::spaces}) {
-    CellCanvas canvas(120, 40, style, ColourDepth::direct);
+    CellCanvas canvas(120, 40, 0, 0, style, ColourDepth::direct);
     const TerminalLayout& layout = canvas.layout();
     std::vector<Page> pages;
     for (unsigned seed = 1; seed <= 6; ++seed) pages.push_back(scattered_page(seed, 300));
@@ -190,10 +191,37 @@ TEST(CellCanvas, EveryPageIsTheChangeFromThePageOnTheScreen) {
 }
 
 TEST(CellCanvas, ATerminalTooSmallGetsTheNoticeAndNoPicture) {
-  CellCanvas canvas(30, 10, CellStyle::blocks, ColourDepth::console16);
+  CellCanvas canvas(30, 10, 0, 0, CellStyle::blocks, ColourDepth::console16);
   EXPECT_NE(canvas.clear().find("too small: needs 40 x 12"), std::string::npos);
   EXPECT_EQ(canvas.draw(scattered_page(3, 500), 1), "\x1b[?2026h\x1b[0;40m\x1b[?2026l");
 }
+
+// Text cells take the cells' shape from the terminal's size in pixels, or,
+// where it has none, from the cell size the terminal answered.
+struct ShapeSource {
+  const char* name;
+  int x_pixels, y_pixels, answered_width, answered_height;
+};
+
+class CellShape : public ::testing::TestWithParam<ShapeSource> {};
+
+TEST_P(CellShape, FitsThePictureToTheCellsShape) {
+  PictureMode mode;
+  mode.depth = ColourDepth::direct;
+  mode.cell_width = GetParam().answered_width;
+  mode.cell_height = GetParam().answered_height;
+  const auto canvas = make_canvas(mode, 100, 40, GetParam().x_pixels, GetParam().y_pixels);
+  const auto* cells = dynamic_cast<const CellCanvas*>(canvas.get());
+  ASSERT_NE(cells, nullptr);
+  // 9 x 19 cells: 100 x 36 of them make 900 x 684 pixels.
+  EXPECT_EQ(cells->layout(), (TerminalLayout{100, 40, 0, 2, 100, 36, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CellShape,
+                         ::testing::Values(ShapeSource{"SizeInPixels", 900, 760, 0, 0},
+                                           ShapeSource{"AnsweredCellSize", 0, 0, 9, 19},
+                                           ShapeSource{"SizeBeforeAnswer", 900, 760, 8, 16}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace ringsweep

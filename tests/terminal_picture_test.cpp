@@ -5,29 +5,87 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace ringsweep {
 namespace {
 
 struct Fit {
-  int columns, rows;
+  int columns, rows, x_pixels, y_pixels;
   TerminalLayout layout;
 };
 
 class LayoutFit : public ::testing::TestWithParam<Fit> {};
 
-TEST_P(LayoutFit, LargestCentredFourByThree) {
-  EXPECT_EQ(TerminalLayout::fit(GetParam().columns, GetParam().rows), GetParam().layout);
+TEST_P(LayoutFit, LargestCentredFourByThreeForTheCellShape) {
+  const Fit& fit = GetParam();
+  EXPECT_EQ(TerminalLayout::fit(fit.columns, fit.rows, fit.x_pixels, fit.y_pixels), fit.layout);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LayoutFit,
-                         ::testing::Values(Fit{80, 24, {80, 24, 8, 0, 64, 24, false}},
-                                           Fit{200, 62, {200, 62, 17, 0, 165, 62, false}},
-                                           Fit{160, 60, {160, 60, 0, 0, 160, 60, false}},
-                                           Fit{100, 80, {100, 80, 0, 21, 100, 38, false}},
-                                           Fit{40, 12, {40, 12, 4, 0, 32, 12, false}},
-                                           Fit{39, 30, {39, 30, 0, 0, 0, 0, true}},
-                                           Fit{120, 11, {120, 11, 0, 0, 0, 0, true}}));
+// The picture's shape in pixels is given after each row where the cells have a
+// known shape: width x cell width / (height x cell height).
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LayoutFit,
+    ::testing::Values(
+        // No size in pixels: cells of 1 x 2.
+        Fit{80, 24, 0, 0, {80, 24, 8, 0, 64, 24, false}},
+        Fit{200, 62, 0, 0, {200, 62, 17, 0, 165, 62, false}},
+        Fit{160, 60, 0, 0, {160, 60, 0, 0, 160, 60, false}},
+        Fit{100, 80, 0, 0, {100, 80, 0, 21, 100, 38, false}},
+        Fit{40, 12, 0, 0, {40, 12, 4, 0, 32, 12, false}},
+        Fit{39, 30, 0, 0, {39, 30, 0, 0, 0, 0, true}},
+        Fit{120, 11, 0, 0, {120, 11, 0, 0, 0, 0, true}},
+        Fit{39, 30, 351, 570, {39, 30, 0, 0, 0, 0, true}},
+        // Cells of 8 x 16 fit as the 1 x 2 default does.
+        Fit{80, 24, 640, 384, {80, 24, 8, 0, 64, 24, false}},
+        // 9 x 19 cells: 900 x 684 px = 1.316 (as 1 x 2 it would be 900 x 722).
+        Fit{100, 40, 900, 760, {100, 40, 0, 2, 100, 36, false}},
+        // 15 x 19 cells, wide: 1005 x 760 px = 1.322.
+        Fit{100, 40, 1500, 760, {100, 40, 16, 0, 67, 40, false}},
+        // 9 x 28 cells, tall: 900 x 672 px = 1.339.
+        Fit{100, 40, 900, 1120, {100, 40, 0, 8, 100, 24, false}},
+        // 10 x 19 cells at 200 x 62: 1480 x 1116 px = 1.326.
+        Fit{200, 62, 2000, 1116, {200, 62, 26, 0, 148, 62, false}},
+        // 9 x 19 cells, maximised: 2052 x 1539 px = 1.333.
+        Fit{318, 81, 2862, 1539, {318, 81, 45, 0, 228, 81, false}},
+        // 9 x 19 cells at the smallest size: 297 x 228 px = 1.303.
+        Fit{40, 12, 360, 228, {40, 12, 3, 0, 33, 12, false}},
+        // The shapes at the ends of what is trusted: square cells (10 x 10,
+        // 320 x 240 px) and cells four times as tall as wide (8 x 32, 640 x 480 px).
+        Fit{80, 24, 800, 240, {80, 24, 24, 0, 32, 24, false}},
+        Fit{80, 24, 640, 768, {80, 24, 0, 4, 80, 15, false}},
+        // Sizes no text cell has are not trusted: one pixel a cell, one of the
+        // two missing, cells wider than tall, cells 340 times as tall as wide,
+        // and the largest values the fields hold.
+        Fit{80, 24, 80, 24, {80, 24, 8, 0, 64, 24, false}},
+        Fit{80, 24, 640, 0, {80, 24, 8, 0, 64, 24, false}},
+        Fit{80, 24, 0, 384, {80, 24, 8, 0, 64, 24, false}},
+        Fit{80, 24, 1536, 240, {80, 24, 8, 0, 64, 24, false}},
+        Fit{80, 24, 640, 65535, {80, 24, 8, 0, 64, 24, false}},
+        Fit{65535, 65535, 65535, 65535, {65535, 65535, 0, 20479, 65535, 24576, false}}));
+
+// Whatever the terminal says about its pixels, the picture is a non-empty
+// area inside the terminal.
+TEST(LayoutFit, AnyPixelSizeKeepsThePictureInsideTheTerminal) {
+  const int pixel_sizes[] = {0, 1, 2, 7, 80, 255, 639, 1000, 4096, 32767, 65535};
+  for (const auto& [columns, rows] :
+       {std::pair{40, 12}, {41, 200}, {80, 24}, {200, 62}, {318, 81}, {1000, 13}, {65535, 65535}}) {
+    for (const int x_pixels : pixel_sizes) {
+      for (const int y_pixels : pixel_sizes) {
+        const TerminalLayout layout = TerminalLayout::fit(columns, rows, x_pixels, y_pixels);
+        SCOPED_TRACE(::testing::Message() << columns << " x " << rows << " cells, " << x_pixels
+                                          << " x " << y_pixels << " px");
+        ASSERT_FALSE(layout.too_small);
+        EXPECT_GT(layout.width, 0);
+        EXPECT_GT(layout.height, 0);
+        EXPECT_GE(layout.left, 0);
+        EXPECT_GE(layout.top, 0);
+        EXPECT_LE(layout.left + layout.width, columns);
+        EXPECT_LE(layout.top + layout.height, rows);
+      }
+    }
+  }
+}
 
 Page page_with(std::initializer_list<std::tuple<int, int, int>> pixels) {
   Page page{};
@@ -51,8 +109,11 @@ TEST(RenderCells, AtFullSizeEveryPixelHasItsOwnDot) {
   EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.dots; }), 2);
 }
 
-TEST(RenderCells, ASmallPictureLosesNoPoint) {
-  const TerminalLayout layout = TerminalLayout::fit(40, 12);  // 64 x 48 dots for 320 x 200
+// Smaller pictures of every shape, in dots for the 320 x 200 pixels.
+class SmallPicture : public ::testing::TestWithParam<TerminalLayout> {};
+
+TEST_P(SmallPicture, LosesNoPoint) {
+  const TerminalLayout& layout = GetParam();
   // Lit pixels far enough apart that no two can share a dot.
   Page page{};
   int lit = 0;
@@ -67,6 +128,13 @@ TEST(RenderCells, ASmallPictureLosesNoPoint) {
     dots += std::popcount(cell.dots);
   EXPECT_EQ(dots, lit);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SmallPicture,
+                         ::testing::Values(TerminalLayout::fit(40, 12),              // 64 x 48
+                                           TerminalLayout::fit(40, 12, 360, 228),    // 66 x 48
+                                           TerminalLayout::fit(100, 40, 1500, 760),  // 134 x 160
+                                           TerminalLayout::fit(100, 40, 900, 1120),  // 200 x 96
+                                           TerminalLayout::fit(80, 24, 800, 240)));  // 64 x 96
 
 TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);

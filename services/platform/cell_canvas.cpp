@@ -230,8 +230,11 @@ constexpr std::size_t pages_kept = 8;
 
 }  // namespace
 
-CellCanvas::CellCanvas(int columns, int rows, CellStyle style, ColourDepth depth)
-    : layout_(TerminalLayout::fit(columns, rows)), style_(style), depth_(depth) {
+CellCanvas::CellCanvas(int columns, int rows, int x_pixels, int y_pixels, CellStyle style,
+                       ColourDepth depth)
+    : layout_(TerminalLayout::fit(columns, rows, x_pixels, y_pixels)),
+      style_(style),
+      depth_(depth) {
   cleared_ = text_cells::encode_clear(layout_, depth_);
   rendered_.push_back({0, CellGrid(layout_.columns, layout_.rows)});
 }

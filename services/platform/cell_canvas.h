@@ -46,7 +46,9 @@ std::string encode_clear(const TerminalLayout& layout, ColourDepth depth);
 // seen before costs no rendering and no encoding, only a look-up.
 class CellCanvas final : public TerminalCanvas {
  public:
-  CellCanvas(int columns, int rows, CellStyle style, ColourDepth depth);
+  // `x_pixels` x `y_pixels` is the terminal's size in pixels (0 when unknown),
+  // which gives the cells' shape.
+  CellCanvas(int columns, int rows, int x_pixels, int y_pixels, CellStyle style, ColourDepth depth);
 
   std::string_view clear() override;
   std::string_view draw(const Page& page, PageKey key) override;

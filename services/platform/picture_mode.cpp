@@ -94,7 +94,13 @@ std::unique_ptr<TerminalCanvas> make_canvas(const PictureMode& mode, int columns
     return std::make_unique<SixelCanvas>(columns, rows, cell_width, cell_height, mode.depth,
                                          mode.largest_sixel_width, mode.largest_sixel_height);
   }
-  return std::make_unique<CellCanvas>(columns, rows, mode.cells, mode.depth);
+  // Text cells take their shape from the cells' pixels, however they were
+  // learnt; a size beyond what the terminal's size fields hold says nothing.
+  const auto extent = [](int cell, int count) {
+    return cell > 0 && count > 0 && cell <= 65535 / count ? cell * count : 0;
+  };
+  return std::make_unique<CellCanvas>(columns, rows, extent(cell_width, columns),
+                                      extent(cell_height, rows), mode.cells, mode.depth);
 }
 
 bool locale_is_utf8() {

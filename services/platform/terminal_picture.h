@@ -9,15 +9,17 @@
 namespace ringsweep {
 
 // How the picture sits in a terminal of `columns` x `rows` cells: the largest
-// centred area of the 4:3 shape, taking a cell to be twice as tall as wide.
-// A cell shows 2 x 4 dots in braille, so from 160 x 60 cells on every pixel
-// has a dot of its own.
+// centred area of the 4:3 shape. The cells' shape comes from the terminal's
+// size in pixels, `x_pixels` x `y_pixels` (0 when it does not say); where that
+// is missing or makes no sense for a text cell, a cell is taken to be twice as
+// tall as wide. A cell shows 2 x 4 dots in braille, so once the picture is
+// 160 x 50 cells every pixel has a dot of its own.
 struct TerminalLayout {
   int columns = 0, rows = 0;                     // the whole terminal
   int left = 0, top = 0, width = 0, height = 0;  // the picture, in cells
   bool too_small = false;                        // below 40 x 12 cells: a notice instead
 
-  static TerminalLayout fit(int columns, int rows);
+  static TerminalLayout fit(int columns, int rows, int x_pixels = 0, int y_pixels = 0);
   friend bool operator==(const TerminalLayout&, const TerminalLayout&) = default;
 };
 
