@@ -55,8 +55,9 @@ bench: test-deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DRINGSWEEP_BENCHMARKS=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target ringsweep_bench ringsweep
-	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BENCH_DIR)/bench/ringsweep_bench
-	./bench/replay_cpu_share.sh $(BENCH_DIR)/ringsweep
+	env -u DISPLAY -u WAYLAND_DISPLAY ./$(BENCH_DIR)/bench/ringsweep_bench \
+	  --benchmark_filter='-Present|DrawingInTheWindow'
+	./bench/window_desktops.sh $(BENCH_DIR)/bench/ringsweep_bench $(BENCH_DIR)/ringsweep
 	./bench/terminal_cpu_share.sh $(BENCH_DIR)/ringsweep
 
 # The terminal key decoder under libFuzzer, for FUZZ_SECONDS.

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "bench/quiet_platform.h"
+#include "bench/shown_pages.h"
 #include "control/animation_state.h"
 #include "control/run_program.h"
 #include "services/platform/cell_canvas.h"
@@ -22,23 +22,11 @@
 namespace ringsweep {
 namespace {
 
-constexpr int drawing_frames = 7 + 760;
 constexpr int replay_passes = 120;
 
 // The pages shown while drawing, and those of the replay after them.
 const std::pair<std::vector<Page>, std::vector<Page>>& shown_pages() {
-  static const auto pages = [] {
-    animation_state = {};
-    QuietPlatform platform(drawing_frames + 2 * replay_passes, /*keep_pages=*/true);
-    start_run(platform);
-    try {
-      run_program();
-    } catch (const BenchRunEnded&) {
-    }
-    const auto split = platform.shown.end() - replay_passes;
-    return std::pair{std::vector<Page>(platform.shown.begin(), split),
-                     std::vector<Page>(split, platform.shown.end())};
-  }();
+  static const auto pages = pages_of_a_run(replay_passes);
   return pages;
 }
 

@@ -1,22 +1,35 @@
-// The cost of putting one page on view in the window: scaling it to the
-// window's size, and the whole show (scale, upload, present; the hold for the
-// display refresh sleeps and so counts in wall time only, not in CPU time).
+// The cost of putting pages on view in the window: scaling a page to the
+// window's size; each way of presenting that SDL offers on this desktop's
+// video driver (its software, OpenGL and OpenGL ES renderers, and on Wayland
+// shared-memory buffers of the window's own surface), over the replay's six
+// pages and over the drawing's 767; and the drawing in the real window, held
+// one display refresh a page. Run it on a desktop: bench/window_desktops.sh
+// starts an Xvfb and a headless sway at scales 1 and 2 for it.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
 
+#include "bench/shown_pages.h"
 #include "services/page_store.h"
+#include "services/platform/frame_pacer.h"
 #include "services/platform/picture_scaler.h"
+#include "services/platform/renderer_presenter.h"
+#include "services/platform/wayland_presenter.h"
+#include "services/platform/wayland_seat.h"
 #include "services/platform/window.h"
 
 namespace ringsweep {
 namespace {
 
-Page busy_page() {
-  Page page{};
-  for (std::size_t i = 0; i < page.size(); i += 7) page[i] = static_cast<std::uint8_t>(i % 16);
-  return page;
+constexpr int replay_passes = 120;
+
+const std::pair<std::vector<Page>, std::vector<Page>>& shown_pages() {
+  static const auto pages = pages_of_a_run(replay_passes);
+  return pages;
 }
 
 void BM_ScalePage(benchmark::State& state) {
@@ -24,17 +37,98 @@ void BM_ScalePage(benchmark::State& state) {
   PictureScaler scaler;
   scaler.resize(width, height);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height));
-  const Page page = busy_page();
+  const Page& page = shown_pages().second.front();
   for (auto _ : state) {
     scaler.scale(page, out.data(), width);
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_ScalePage)->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScalePage)
+    ->Args({960, 720})
+    ->Args({1440, 1080})
+    ->Args({1920, 1440})
+    ->Unit(benchmark::kMicrosecond);
 
-void BM_WindowShow(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no X display (run under xvfb-run)");
+// The video driver this desktop offers, as the program would choose it.
+const char* desktop_driver() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland && wayland_compositor_has_seat()) return "wayland";
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 && *x11) return "x11";
+  return nullptr;
+}
+
+// `pages` presented in turn, one a refresh, by presenter `how`
+// ("software", "opengl", "opengles2": SDL's renderers; "surface": Wayland
+// buffers). CPU time is the whole process's, the renderers' threads included.
+void present_pages(benchmark::State& state, const std::string& how, bool replay) {
+  const char* driver = desktop_driver();
+  if (!driver) {
+    state.SkipWithError("no desktop (run bench/window_desktops.sh)");
+    return;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError((std::string("SDL cannot start its video: ") + SDL_GetError()).c_str());
+    return;
+  }
+  // SDL's renderers draw at the output's scale in SDL's high-density mode;
+  // the surface presenter sets the scale itself.
+  SDL_Window* window =
+      SDL_CreateWindow("ringsweep bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                       SDL_WINDOW_RESIZABLE | (how == "surface" ? 0 : SDL_WINDOW_ALLOW_HIGHDPI));
+  std::unique_ptr<WindowPresenter> presenter;
+  if (how == "surface") {
+    presenter = WaylandPresenter::create(window);
+  } else if (window) {
+    presenter = RendererPresenter::create(window, how.c_str());
+  }
+  if (!presenter) {
+    state.SkipWithError(("no " + how + " presenter on " + driver).c_str());
+  } else {
+    const Area drawable = presenter->drawable();
+    presenter->lay_out(fit_picture(drawable.width, drawable.height), drawable.width,
+                       drawable.height);
+    state.SetLabel(std::string(driver) + " " + std::to_string(drawable.width) + "x" +
+                   std::to_string(drawable.height));
+    const std::vector<Page>& pages = replay ? shown_pages().second : shown_pages().first;
+    // One page a refresh, as the program shows them: the processor time per
+    // page is the figure. (Unpaced, thousands of presents a second on sway at
+    // scale 2 have left SDL_DestroyWindow waiting for ever for the
+    // compositor's answer.)
+    FramePacer pacer(60);
+    std::size_t next = 0;
+    for (auto _ : state) {
+      presenter->present(pages[next++ % pages.size()]);
+      SDL_PumpEvents();
+      std::this_thread::sleep_until(pacer.hold_until(FramePacer::Clock::now()));
+    }
+  }
+  presenter.reset();
+  if (window) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void BM_PresentReplay(benchmark::State& state, const char* how) {
+  present_pages(state, how, true);
+}
+void BM_PresentDrawing(benchmark::State& state, const char* how) {
+  present_pages(state, how, false);
+}
+
+#define PRESENTERS(bench)                                                                     \
+  BENCHMARK_CAPTURE(bench, software, "software")->MeasureProcessCPUTime()->Iterations(180);   \
+  BENCHMARK_CAPTURE(bench, opengl, "opengl")->MeasureProcessCPUTime()->Iterations(180);       \
+  BENCHMARK_CAPTURE(bench, opengles2, "opengles2")->MeasureProcessCPUTime()->Iterations(180); \
+  BENCHMARK_CAPTURE(bench, surface, "surface")->MeasureProcessCPUTime()->Iterations(180)
+PRESENTERS(BM_PresentReplay);
+PRESENTERS(BM_PresentDrawing);
+
+// The whole drawing in the real window, each page held one refresh: at 60 Hz
+// 767 frames take 12.8 s.
+void BM_DrawingInTheWindow(benchmark::State& state) {
+  if (!desktop_driver()) {
+    state.SkipWithError("no desktop (run bench/window_desktops.sh)");
     return;
   }
   std::unique_ptr<WindowPlatform> window = WindowPlatform::try_create();
@@ -43,13 +137,18 @@ void BM_WindowShow(benchmark::State& state) {
     return;
   }
   window->open_display();
-  const Page pages[2] = {busy_page(), Page{}};
-  int next = 0;
-  for (auto _ : state) window->show(pages[next ^= 1]);
+  for (auto _ : state) {
+    for (const Page& page : shown_pages().first) window->show(page);
+  }
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * shown_pages().first.size()),
+                         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WindowShow)->Unit(benchmark::kMicrosecond)->Iterations(120);
+BENCHMARK(BM_DrawingInTheWindow)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace ringsweep
-
-BENCHMARK_MAIN();

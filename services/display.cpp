@@ -20,6 +20,7 @@ struct Display {
   int foreground = 15;
   WorldWindow window = WorldWindow::pixels();
   PageStore pages;
+  int last_copy_source = -1;
   std::vector<PlottedPoint>* trace = nullptr;
 };
 
@@ -45,6 +46,7 @@ void reset_display() {
   display.active = display.visible = 0;
   display.foreground = 15;
   display.window = WorldWindow::pixels();
+  display.last_copy_source = -1;
   blank_all_pages();
 }
 
@@ -72,6 +74,7 @@ void copy_page(std::int16_t source, std::int16_t destination) {
   const int to = checked_page(destination);
   if (from == to) return;
   display.pages[to] = display.pages[from];
+  display.last_copy_source = from;
   show_if_visible(to);
 }
 
@@ -111,6 +114,9 @@ const PageStore& page_store() {
 }
 int active_page() {
   return display.active;
+}
+int last_copy_source() {
+  return display.last_copy_source;
 }
 void trace_plots(std::vector<PlottedPoint>* sink) {
   display.trace = sink;

@@ -13,6 +13,8 @@ namespace ringsweep {
 // What the display holds.
 const PageStore& page_store();
 int active_page();
+// The source of the latest copy_page that copied anything; -1 before the first.
+int last_copy_source();
 
 // Records every plot_point call into `sink` while it is set (nullptr stops).
 struct PlottedPoint {

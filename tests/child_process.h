@@ -8,6 +8,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ringsweep::testing {
 
@@ -17,11 +19,42 @@ struct Child {
   int errors = -1;  // read end of its standard error
 };
 
+// Changes to the environment a child gets: a value to set, or none to unset;
+// of two changes of one name, the later holds.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// For a child that must show no window, whatever desktop the tests run on.
+inline const EnvironmentChanges without_desktop = {{"DISPLAY", std::nullopt},
+                                                   {"WAYLAND_DISPLAY", std::nullopt}};
+
+// A standard stream: a descriptor the child gets, a pipe the test reads, or
+// closed as the child starts.
+inline constexpr int piped = -1;
+inline constexpr int closed_stream = -2;
+
+struct Launch {
+  int input;
+  int output = piped;
+  int errors = piped;
+  EnvironmentChanges environment = without_desktop;
+  int controlling_terminal = -1;  // a terminal to be the session's own, or -1
+};
+
+// Starts `binary` as `launch` says. The child ends with the test: it is
+// killed should the test process die first.
+Child spawn_program(const char* binary, const Launch& launch);
+
 // Runs `binary` with `input` as its standard input and pipes for the other
-// two, or `output` as its standard output when given, in a session of its
-// own. That session has no controlling terminal unless `controlling_terminal`
-// names one, as a shell's children have the shell's.
-Child spawn_program(const char* binary, int input, int output = -1, int controlling_terminal = -1);
+// two, or `output` as its standard output when given, without a desktop, in
+// a session of its own. That session has no controlling terminal unless
+// `controlling_terminal` names one, as a shell's children have the shell's.
+inline Child spawn_program(const char* binary, int input, int output = piped,
+                           int controlling_terminal = -1) {
+  return spawn_program(binary, Launch{input, output, piped, without_desktop, controlling_terminal});
+}
+
+// The environment of this process with `changes` made, for execve.
+std::vector<std::string> changed_environment(const EnvironmentChanges& changes);
 
 // The wait status once the child has ended, or nothing when it runs past
 // `limit`; then the child is killed unless `kill_when_late` is false.

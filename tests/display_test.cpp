@@ -106,7 +106,7 @@ TEST(Display, CopyingOntoPageZeroShowsItAndCopyingAPageOntoItselfDoesNothing) {
   copy_page(0, 0);
   copy_page(4, 0);
   EXPECT_EQ(pixel_at(page_store()[0], 5, 6), 9);
-  EXPECT_EQ(std::count(services.platform.log.begin(), services.platform.log.end(), "show 0"), 1);
+  EXPECT_EQ(std::count(services.platform.log.begin(), services.platform.log.end(), "show 4"), 1);
 }
 
 TEST(Display, APointOffTheScreenIsSkipped) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "control/run_program.h"
-#include "control/wide_arithmetic.h"
+#include "services/display_probe.h"
 #include "services/start_run.h"
 
 namespace ringsweep::testing {
@@ -29,9 +29,8 @@ void ScriptedPlatform::open_display() {
 }
 
 void ScriptedPlatform::show(const Page& page) {
-  // The page being put on view is the one `page` names, in the frame step and
-  // in the replay alike.
-  log.push_back("show " + std::to_string(to_int16(animation_state.page)));
+  // The page being put on view is the one just copied onto page 0.
+  log.push_back("show " + std::to_string(last_copy_source()));
   plots_at_show.push_back(plots.size());
   lit_at_show.push_back(
       static_cast<int>(std::count_if(page.begin(), page.end(), [](auto c) { return c != 0; })));

@@ -40,7 +40,7 @@ struct RunEnded {
 };
 
 // A platform that records what the services ask of it as readable lines:
-// "open", "show 3" (the number of the page being shown), "poll K",
+// "open", "show 3" (the page copied onto page 0 to be shown), "poll K",
 // "pause 23", "text 1", "clear text", "end 0".
 class ScriptedPlatform final : public Platform {
  public:

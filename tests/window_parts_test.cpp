@@ -27,13 +27,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FitPicture,
                                            Fit{800, 1000, {0, 200, 800, 600}},
                                            Fit{1, 1, {0, 0, 1, 0}}, Fit{0, 5, {0, 0, 0, 0}}));
 
-TEST(FirstWindowSize, IsNineSixtyBySevenTwentyUnlessTheDesktopIsSmaller) {
-  EXPECT_EQ(first_window_size(1920, 1080), (Area{0, 0, 960, 720}));
-  EXPECT_EQ(first_window_size(0, 0), (Area{0, 0, 960, 720}));
-  EXPECT_EQ(first_window_size(1024, 768), (Area{0, 0, 921, 690}));
-  EXPECT_EQ(first_window_size(800, 600), (Area{0, 0, 720, 540}));
-  EXPECT_EQ(first_window_size(200, 100), (Area{0, 0, 320, 240}));
+struct Desktop {
+  int usable_width, usable_height;
+  Area window;
+};
+
+class FirstWindowSize : public ::testing::TestWithParam<Desktop> {};
+
+TEST_P(FirstWindowSize, GrowsInWholeMultiplesOnALargeDesktopAndShrinksOnASmallOne) {
+  EXPECT_EQ(first_window_size(GetParam().usable_width, GetParam().usable_height),
+            GetParam().window);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, FirstWindowSize,
+    ::testing::Values(Desktop{3840, 2160, {0, 0, 1920, 1440}},
+                      Desktop{3840, 2100, {0, 0, 1920, 1440}},  // a panel takes some height
+                      Desktop{2560, 1440, {0, 0, 1280, 960}}, Desktop{1920, 1200, {0, 0, 960, 720}},
+                      Desktop{1920, 1080, {0, 0, 960, 720}}, Desktop{1280, 1024, {0, 0, 960, 720}},
+                      Desktop{1067, 800, {0, 0, 960, 720}}, Desktop{0, 0, {0, 0, 960, 720}},
+                      Desktop{1024, 768, {0, 0, 921, 690}}, Desktop{800, 600, {0, 0, 720, 540}},
+                      Desktop{200, 100, {0, 0, 320, 240}}));
 
 TEST(FramePacer, DeadlinesFollowOneRefreshApartAndRestartOnceBehind) {
   using namespace std::chrono;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "services/palette.h"
+#include "tests/screenshot.h"
 
 namespace ringsweep::testing {
 
@@ -25,13 +25,6 @@ class XvfbServer {
  private:
   pid_t pid_ = -1;
   std::string name_;
-};
-
-struct Screenshot {
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-  bool operator==(const Screenshot&) const = default;
 };
 
 class X11Client {

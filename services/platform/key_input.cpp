@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "services/platform/launcher_start.h"
+#include "services/platform/standard_descriptors.h"
 
 namespace ringsweep {
 
@@ -13,7 +14,8 @@ KeyInput::KeyInput(bool window_keys) {
   const int fd = open_own_terminal(STDIN_FILENO, O_RDONLY);
   if (fd >= 0) {
     terminal_.emplace(fd);
-  } else if (!(window_keys && started_by_a_launcher(STDIN_FILENO))) {
+  } else if (!(window_keys && !standard_input_was_closed() &&
+               started_by_a_launcher(STDIN_FILENO))) {
     redirected_.emplace(STDIN_FILENO);
   }
 }

@@ -8,7 +8,11 @@
 
 #include "services/platform/picture_fit.h"
 #include "services/platform/process_exit.h"
+#include "services/platform/renderer_presenter.h"
+#include "services/platform/wayland_presenter.h"
+#include "services/platform/wayland_seat.h"
 #include "services/platform/window_keys.h"
+#include "services/platform/x11_errors.h"
 
 namespace ringsweep {
 
@@ -17,28 +21,20 @@ namespace {
 using Clock = FramePacer::Clock;
 
 // Starts SDL's video on a real display only: never the console's frame
-// buffer, never an invisible dummy.
+// buffer, never an invisible dummy, never a compositor without an input seat.
 bool start_video_on_a_desktop() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  keep_x_errors_from_ending_the_run();
   const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
                                                           {"x11", "DISPLAY"}};
   for (const auto& [driver, variable] : desktops) {
     const char* value = std::getenv(variable);
     if (!value || !*value) continue;
+    if (std::string_view(driver) == "wayland" && !wayland_compositor_has_seat()) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   }
   return false;
-}
-
-// A 320 x 200 picture needs no graphics card. On X11 the plain shared-memory
-// framebuffer takes a small share of a core even where OpenGL is only
-// emulated in software (as under Xvfb), where it takes several times that.
-// Wayland has no such framebuffer, so there SDL picks its renderer itself.
-Uint32 renderer_flags() {
-  if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return 0;
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_RENDERER_SOFTWARE;
 }
 
 }  // namespace
@@ -61,14 +57,27 @@ void WindowPlatform::open_display() {
   SDL_Rect usable{0, 0, 0, 0};
   SDL_GetDisplayUsableBounds(0, &usable);
   const Area size = first_window_size(usable.w, usable.h);
-  window_ =
-      SDL_CreateWindow("ringsweep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // On Wayland the presenter sets the buffer scale itself.
+  const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
+  window_ = SDL_CreateWindow("ringsweep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height,
+                             SDL_WINDOW_RESIZABLE | (wayland ? 0 : SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) fail("cannot open the window");
   SDL_SetWindowMinimumSize(window_, 160, 120);
 
-  renderer_ = SDL_CreateRenderer(window_, -1, renderer_flags());
-  if (!renderer_) fail("cannot draw in the window");
+  // Chosen by measurement (bench/window_desktops.sh). On Wayland each of
+  // SDL's renderers, the software one included, goes through OpenGL, and a
+  // page there costs a hundred times the processor time of attaching a
+  // buffer prepared for it.
+  if (wayland) {
+    std::unique_ptr<WaylandPresenter> presenter = WaylandPresenter::create(window_);
+    wayland_ = presenter.get();
+    presenter_ = std::move(presenter);
+  } else {
+    presenter_ = RendererPresenter::create(window_);
+  }
+  if (!presenter_) fail("cannot draw in the window");
+  lay_out();
 
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
@@ -79,38 +88,25 @@ void WindowPlatform::open_display() {
 }
 
 void WindowPlatform::show(const Page& page) {
-  if (!renderer_) return;
-  on_view_ = page;
-  paint();
+  if (!presenter_) return;
+  // The same page again leaves the window as it is.
+  if (page != on_view_ || !shown_) {
+    on_view_ = page;
+    paint();
+  }
   wait_until(pacer_.hold_until(Clock::now()));
 }
 
-// Scales the page on view to the largest centred 4:3 area of the drawable,
-// at the drawable's real size, and presents it with black around it.
+// The picture goes to the largest centred 4:3 area of the drawable.
+void WindowPlatform::lay_out() {
+  const Area drawable = presenter_->drawable();
+  presenter_->lay_out(fit_picture(drawable.width, drawable.height), drawable.width,
+                      drawable.height);
+}
+
 void WindowPlatform::paint() {
-  int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) fail("cannot size the picture");
-  const Area fitted = fit_picture(width, height);
-  if (fitted.width <= 0 || fitted.height <= 0) return;
-
-  if (!picture_ || fitted.width != scaler_.width() || fitted.height != scaler_.height()) {
-    if (picture_) SDL_DestroyTexture(picture_);
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 fitted.width, fitted.height);
-    if (!picture_) fail("cannot make the picture");
-    scaler_.resize(fitted.width, fitted.height);
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) fail("cannot draw the picture");
-  scaler_.scale(on_view_, static_cast<std::uint32_t*>(pixels), pitch / 4);
-  SDL_UnlockTexture(picture_);
-
-  const SDL_Rect target{fitted.x, fitted.y, fitted.width, fitted.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, picture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  shown_ = presenter_->present(on_view_);
+  if (!shown_) lost_the_display();
 }
 
 KeyPoll WindowPlatform::poll_key() {
@@ -130,8 +126,9 @@ void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
 void WindowPlatform::take_pending_events() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
-  if (needs_paint_ && renderer_) {
+  if (needs_paint_ && presenter_) {
     needs_paint_ = false;
+    lay_out();
     paint();
   }
 }
@@ -150,8 +147,10 @@ void WindowPlatform::wait_until(Clock::time_point deadline) {
 }
 
 void WindowPlatform::handle(const SDL_Event& event) {
+  if (wayland_ && event.type == wayland_->layout_event()) needs_paint_ = true;
   switch (event.type) {
     case SDL_QUIT:
+      if (wayland_ && wayland_->compositor_gone()) lost_the_display();
       end_process(0, {});
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -197,26 +196,25 @@ void WindowPlatform::toggle_fullscreen() {
 }
 
 void WindowPlatform::close() {
-  if (picture_) SDL_DestroyTexture(picture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  wayland_ = nullptr;
+  presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
-  picture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-  // On X11, SDL wakes its waiting event loop with an event sent to the
-  // window over a second connection. A window closed just after an event came
-  // in may go before the server delivers that wake-up; the server answers it
-  // with BadWindow, and SDL_Quit, which reads the answer while closing that
-  // connection, would end the run with Xlib's status 1. The process ends
-  // right after this, and the server frees all it holds for the program then.
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") return;
+  // A late X error that SDL_Quit reads as it closes its connections is
+  // harmless: see keep_x_errors_from_ending_the_run.
   SDL_Quit();
 }
 
 void WindowPlatform::end_process(int status, std::string_view message) {
   close();
   exit_process(status, message);
+}
+
+void WindowPlatform::lost_the_display() {
+  if (wayland_ && wayland_->compositor_gone()) {
+    end_process(1, "ringsweep: the connection to the Wayland compositor was lost");
+  }
+  fail("cannot show the picture");
 }
 
 void WindowPlatform::fail(const char* what) {

@@ -9,10 +9,13 @@
 #include "services/platform/frame_pacer.h"
 #include "services/platform/key_input.h"
 #include "services/platform/key_queue.h"
-#include "services/platform/picture_scaler.h"
+#include "services/platform/picture_fit.h"
 #include "services/platform/text_screen.h"
+#include "services/platform/window_presenter.h"
 
 namespace ringsweep {
+
+class WaylandPresenter;
 
 // The picture in a desktop window, kept in the 4:3 shape of the screens it
 // was made for, with the window's key presses as the keyboard. The text
@@ -38,9 +41,11 @@ class WindowPlatform final : public Platform {
   void handle(const SDL_Event& event);
   void take_pending_events();
   void wait_until(FramePacer::Clock::time_point deadline);
+  void lay_out();
   void paint();
   void toggle_fullscreen();
   void close();
+  [[noreturn]] void lost_the_display();
   [[noreturn]] void fail(const char* what);
 
   TextScreen text_;
@@ -49,10 +54,10 @@ class WindowPlatform final : public Platform {
   FramePacer pacer_;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_ = nullptr;  // the page on view, scaled to the size it is shown at
-  PictureScaler scaler_;
+  std::unique_ptr<WindowPresenter> presenter_;
+  WaylandPresenter* wayland_ = nullptr;  // the presenter, when it is one
   Page on_view_{};
+  bool shown_ = false;        // on_view_ is what the window shows
   bool needs_paint_ = false;  // the window was exposed or resized
 };
 
