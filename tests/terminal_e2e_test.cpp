@@ -46,11 +46,41 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
+// Whether one cell of the pane shows the cell `want` of `style`: braille in
+// the palette's exact colours, the Linux console's half blocks in its 16
+// colours (the figures' light colours are the bright ones there), or coloured
+// spaces in the palette's exact colours.
+bool cell_shows(const PaneCell& got, const Cell& want, CellStyle style) {
+  switch (style) {
+    case CellStyle::braille: {
+      const std::uint8_t dots = got.character >= 0x2800 && got.character <= 0x28ff
+                                    ? static_cast<std::uint8_t>(got.character - 0x2800)
+                                    : 0;
+      if (got.character != U' ' && dots == 0) return false;
+      if (dots != want.dots) return false;
+      return !dots || (got.coloured && got.foreground == palette[want.colour]);
+    }
+    case CellStyle::spaces:
+      // A blank cell is black, or as the screen was cleared to black.
+      if (got.character != U' ') return false;
+      if (want.dots) return got.backed && got.background == palette[want.colour];
+      return !got.backed || got.background == palette[0];
+    case CellStyle::blocks: {
+      constexpr int ansi_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+      constexpr char32_t glyphs[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
+      if (got.character != glyphs[want.dots & 3]) return false;
+      const int ansi = ansi_of[want.colour & 7] + (want.colour >= 8 ? 8 : 0);
+      return !want.dots || got.foreground16 == ansi;
+    }
+  }
+  return false;
+}
+
 // Whether the pane shows exactly the cells that animation page `page` gives
-// at this size, in the palette's colours.
+// at this size in `style`.
 bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
-                const Page& page) {
-  const CellGrid expected = text_cells::render(page, layout, CellStyle::braille);
+                const Page& page, CellStyle style = CellStyle::braille) {
+  const CellGrid expected = text_cells::render(page, layout, style);
   if (static_cast<int>(pane.size()) < layout.rows) return false;
   for (int row = 0; row < layout.rows; ++row) {
     for (int column = 0; column < layout.columns; ++column) {
@@ -61,12 +91,7 @@ bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLa
       const PaneCell got = column < static_cast<int>(line.size())
                                ? line[static_cast<std::size_t>(column)]
                                : PaneCell{};
-      const std::uint8_t dots = got.character >= 0x2800 && got.character <= 0x28ff
-                                    ? static_cast<std::uint8_t>(got.character - 0x2800)
-                                    : 0;
-      if (got.character != U' ' && dots == 0) return false;
-      if (dots != want.dots) return false;
-      if (dots && !(got.coloured && got.foreground == palette[want.colour])) return false;
+      if (!cell_shows(got, want, style)) return false;
     }
   }
   return true;
@@ -334,39 +359,6 @@ void PrintTo(const Fallback& row, std::ostream* out) {
 
 class TerminalFallback : public Terminal, public ::testing::WithParamInterface<Fallback> {};
 
-// Whether the pane shows exactly the cells of `page` in `style`: the Linux
-// console's half blocks in its 16 colours (the figures' light colours are the
-// bright ones there), or coloured spaces in the palette's exact colours.
-bool pane_shows_style(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
-                      const Page& page, CellStyle style) {
-  constexpr int ansi_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const CellGrid expected = text_cells::render(page, layout, style);
-  if (static_cast<int>(pane.size()) < layout.rows) return false;
-  for (int row = 0; row < layout.rows; ++row) {
-    for (int column = 0; column < layout.columns; ++column) {
-      const bool inside = row >= layout.top && row < layout.top + layout.height &&
-                          column >= layout.left && column < layout.left + layout.width;
-      const Cell want = inside ? expected.at(column - layout.left, row - layout.top) : Cell{};
-      const auto& line = pane[static_cast<std::size_t>(row)];
-      const PaneCell got = column < static_cast<int>(line.size())
-                               ? line[static_cast<std::size_t>(column)]
-                               : PaneCell{};
-      if (style == CellStyle::spaces) {
-        // A blank cell is black, or as the screen was cleared to black.
-        if (got.character != U' ') return false;
-        if (want.dots && !(got.backed && got.background == palette[want.colour])) return false;
-        if (!want.dots && got.backed && got.background != palette[0]) return false;
-        continue;
-      }
-      constexpr char32_t glyphs[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
-      if (got.character != glyphs[want.dots & 3]) return false;
-      const int ansi = ansi_of[want.colour & 7] + (want.colour >= 8 ? 8 : 0);
-      if (want.dots && got.foreground16 != ansi) return false;
-    }
-  }
-  return true;
-}
-
 TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
   const Fallback& fallback = GetParam();
   pane_.record_output(folder_ + "/output");
@@ -382,7 +374,7 @@ TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
     for (int look = 0; look < 6; ++look) {
       const auto cells = pane_.cells();
       for (int page = 1; page <= 6; ++page) {
-        if (pane_shows_style(cells, layout, full_run().pages[page], *fallback.style)) {
+        if (pane_shows(cells, layout, full_run().pages[page], *fallback.style)) {
           seen.insert(page);
         }
       }
