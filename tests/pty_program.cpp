@@ -49,14 +49,18 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
     unsetenv("WAYLAND_DISPLAY");
     // A terminal that takes the usual escape codes, whatever runs the tests.
     setenv("TERM", "xterm-256color", 1);
+    const auto add_sanitizer_option = [](const char* option) {
+      const char* asan = getenv("ASAN_OPTIONS");
+      const std::string options_now = asan ? std::string(asan) + ":" : "";
+      setenv("ASAN_OPTIONS", (options_now + option).c_str(), 1);
+    };
     if (!options.stop_at.empty()) {
       setenv("LD_PRELOAD", STOP_SHIM, 1);
       setenv("STOP_SHIM_AT", options.stop_at.c_str(), 1);
       // A sanitized program lets a library come before its runtime.
-      const char* asan = getenv("ASAN_OPTIONS");
-      const std::string options_now = asan ? std::string(asan) + ":" : "";
-      setenv("ASAN_OPTIONS", (options_now + "verify_asan_link_order=0").c_str(), 1);
+      add_sanitizer_option("verify_asan_link_order=0");
     }
+    if (!options.leak_check) add_sanitizer_option("detect_leaks=0");
     execl(RINGSWEEP_BINARY, RINGSWEEP_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }

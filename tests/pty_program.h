@@ -29,6 +29,11 @@ class PtyProgram {
     // With the stop shim preloaded, where it stops the program once: "raw" or
     // "restore" (see stop_shim.cpp); empty for no shim.
     std::string stop_at = "";
+    // Whether a sanitized program looks for leaks as it exits. That check
+    // stops the program through ptrace and waits, with no limit, for the stop
+    // to take: a SIGCONT sent meanwhile cancels the stop, and the program
+    // never ends. Off only for a test that sends SIGCONT at any moment.
+    bool leak_check = true;
   };
 
   explicit PtyProgram(Options options);

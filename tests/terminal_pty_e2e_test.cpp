@@ -187,9 +187,13 @@ TEST(HangUpIgnored, AHangUpSignalDoesNotEndTheRun) {
 // Stops and continues in quick succession from the start of the run to its
 // end: whenever the program is stopped the terminal is as it was, and the run
 // ends with the terminal put back, however the signals fall.
+//
+// The storm's continues can fall while a sanitized program's exit-time leak
+// check waits for its own stop, which they would cancel: that check is off
+// here, the rest of the sanitizers are on.
 TEST(StopAndContinue, NeverLeaveTheTerminalChanged) {
   for (int run = 0; run < 12; ++run) {
-    PtyProgram program({});
+    PtyProgram program({.leak_check = false});
     std::atomic<bool> storming{true};
     std::atomic<int> stopped_changed{0};
     std::thread storm([&] {
