@@ -32,7 +32,7 @@ const std::pair<std::vector<Page>, std::vector<Page>>& shown_pages() {
 
 // A grid no page gives, so that every cell counts as changed.
 CellGrid unlike_any(const TerminalLayout& layout) {
-  return CellGrid(layout.columns, layout.rows, Cell{0xff, 0xff});
+  return CellGrid(layout, Cell{0xff, 0xff});
 }
 
 void run_pages(benchmark::State& state, const std::vector<Page>& pages, bool full_redraw) {
@@ -41,7 +41,7 @@ void run_pages(benchmark::State& state, const std::vector<Page>& pages, bool ful
   const CellGrid unlike = unlike_any(layout);
   std::size_t bytes = 0, shown = 0;
   for (auto _ : state) {
-    CellGrid on_screen(layout.columns, layout.rows);
+    CellGrid on_screen(layout);
     for (const Page& page : pages) {
       CellGrid cells = text_cells::render(page, layout, CellStyle::braille);
       const std::string out = text_cells::encode_changes(
@@ -79,9 +79,12 @@ BENCHMARK(BM_TerminalReplay)
     ->Args({80, 24})
     ->Args({318, 81})
     ->Unit(benchmark::kMillisecond);
+// A terminal that claims 10000 x 10000 cells: the picture stops growing, so a
+// page costs what it does at the largest picture.
 BENCHMARK(BM_TerminalReplayFullRedraw)
     ->Args({200, 62})
     ->Args({80, 24})
+    ->Args({10000, 10000})
     ->Unit(benchmark::kMillisecond);
 
 // Each output kind through its canvas, as the terminal back-end uses it: the

@@ -74,7 +74,7 @@ TEST_P(EveryStyle, LightsExactlyTheDotsOverLitPixels) {
           over_lit = over_lit || pixel_at(page, x, y) != 0;
         }
       }
-      const Cell& cell = cells.at(layout.left + dot_x / across, layout.top + dot_y / down);
+      const Cell& cell = cells.at(dot_x / across, dot_y / down);
       ASSERT_EQ((cell.dots & bit(dot_x % across, dot_y % down)) != 0, over_lit)
           << "dot " << dot_x << ", " << dot_y;
     }
@@ -104,9 +104,9 @@ class Glyphs : public ::testing::TestWithParam<Glyph> {};
 TEST_P(Glyphs, ShowACellInItsStyleAndColours) {
   const Glyph& g = GetParam();
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  const CellGrid blank(80, 24);
+  const CellGrid blank(layout);
   CellGrid after = blank;
-  after.at(30, 2) = g.cell;
+  after.at(30 - layout.left, 2) = g.cell;
   const std::string bytes = text_cells::encode_changes(blank, after, layout, g.style, g.depth);
   const std::string background = g.depth == ColourDepth::console16 ? "\x1b[0;40m"
                                  : g.depth == ColourDepth::direct  ? "\x1b[0;48;2;0;0;0m"
@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Spaces, ABlankCellAfterALitOneGoesBackToBlack) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  CellGrid before(80, 24);
-  before.at(11, 4) = {1, 9};
-  CellGrid after(80, 24);
-  after.at(10, 4) = {1, 12};
+  CellGrid before(layout);
+  before.at(11 - layout.left, 4) = {1, 9};
+  CellGrid after(layout);
+  after.at(10 - layout.left, 4) = {1, 12};
   const std::string bytes =
       text_cells::encode_changes(before, after, layout, CellStyle::spaces, ColourDepth::palette256);
   EXPECT_EQ(bytes, "\x1b[?2026h\x1b[0;48;5;16m\x1b[5;11H\x1b[48;5;203m \x1b[48;5;16m \x1b[?2026l");
@@ -169,7 +169,7 @@ TEST(CellCanvas, EveryPageIsTheChangeFromThePageOnTheScreen) {
     const TerminalLayout& layout = canvas.layout();
     std::vector<Page> pages;
     for (unsigned seed = 1; seed <= 6; ++seed) pages.push_back(scattered_page(seed, 300));
-    const CellGrid blank(120, 40);
+    const CellGrid blank(layout);
     // Three passes of the six pages, a skipped page, and a fresh start.
     const std::vector<int> order = {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 2, 3, 4, 5, -1, 3, 4};
     const CellGrid* shown = &blank;

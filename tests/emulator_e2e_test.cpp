@@ -109,7 +109,9 @@ std::string mismatch(const ShotCells& shot, const Page& page) {
   const CellGrid expected = text_cells::render(page, layout, CellStyle::braille);
   for (int row = 0; row < size.rows; ++row) {
     for (int column = 0; column < size.columns; ++column) {
-      const Cell& want = expected.at(column, row);
+      const bool inside = row >= layout.top && row < layout.top + layout.height &&
+                          column >= layout.left && column < layout.left + layout.width;
+      const Cell want = inside ? expected.at(column - layout.left, row - layout.top) : Cell{};
       const ShotCell& got = shot.at(column, row);
       const bool ok =
           want.dots != 0 ? (got.colours >> want.colour & 1) != 0 : got.colours == 1 && !got.other;

@@ -36,10 +36,14 @@ struct During {
 };
 
 TEST(SignalDispositions, AreSetForTheRunAndPutBackAsTheyWere) {
-  const During during[] = {{SIGPIPE, SIG_IGN}, {SIGINT, SIG_IGN}, {SIGTERM, fatal},
-                           {SIGHUP, fatal},    {SIGQUIT, fatal},  {SIGSEGV, fatal},
-                           {SIGABRT, fatal},   {SIGBUS, fatal},   {SIGFPE, fatal},
-                           {SIGTSTP, stop},    {SIGWINCH, wake},  {SIGCONT, wake}};
+  const During during[] = {
+      {SIGPIPE, SIG_IGN}, {SIGINT, SIG_IGN}, {SIGTERM, fatal},      {SIGHUP, fatal},
+      {SIGQUIT, fatal},   {SIGSEGV, fatal},  {SIGABRT, fatal},      {SIGBUS, fatal},
+      {SIGFPE, fatal},    {SIGILL, fatal},   {SIGTRAP, fatal},      {SIGSYS, fatal},
+      {SIGUSR1, fatal},   {SIGUSR2, fatal},  {SIGALRM, fatal},      {SIGVTALRM, fatal},
+      {SIGPROF, fatal},   {SIGXCPU, fatal},  {SIGXFSZ, fatal},      {SIGPWR, fatal},
+      {SIGSTKFLT, fatal}, {SIGRTMIN, fatal}, {SIGRTMIN + 1, fatal}, {SIGRTMAX, fatal},
+      {SIGTSTP, stop},    {SIGWINCH, wake},  {SIGCONT, wake}};
   // What was there before the run is put back, whatever it was.
   set_handler(SIGINT, marker);
   set_handler(SIGWINCH, marker);
@@ -62,6 +66,23 @@ TEST(SignalDispositions, AreSetForTheRunAndPutBackAsTheyWere) {
 
   set_handler(SIGINT, SIG_DFL);
   set_handler(SIGWINCH, SIG_DFL);
+}
+
+// As under nohup: a signal that was ignored when the program started stays
+// ignored through the run, and is ignored after it.
+TEST(SignalDispositions, OnesIgnoredAtStartStayIgnored) {
+  for (int signal : {SIGHUP, SIGTERM, SIGUSR1, SIGTSTP}) set_handler(signal, SIG_IGN);
+  signal_dispositions::start();
+  signal_dispositions::hand_to_terminal({fatal, stop, wake});
+  for (int signal : {SIGHUP, SIGTERM, SIGUSR1, SIGTSTP}) {
+    EXPECT_EQ(handler_of(signal), SIG_IGN) << strsignal(signal);
+  }
+  EXPECT_EQ(handler_of(SIGQUIT), fatal);
+  signal_dispositions::restore();
+  for (int signal : {SIGHUP, SIGTERM, SIGUSR1, SIGTSTP}) {
+    EXPECT_EQ(handler_of(signal), SIG_IGN) << strsignal(signal);
+    set_handler(signal, SIG_DFL);
+  }
 }
 
 }  // namespace

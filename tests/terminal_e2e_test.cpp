@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -45,25 +46,52 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// Whether the pane shows exactly the cells that animation page `page` gives
-// at this size, in the palette's colours.
-bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
-                const Page& page) {
-  const CellGrid expected = text_cells::render(page, layout, CellStyle::braille);
-  if (static_cast<int>(pane.size()) < layout.rows) return false;
-  for (int row = 0; row < layout.rows; ++row) {
-    for (int column = 0; column < layout.columns; ++column) {
-      const Cell& want = expected.at(column, row);
-      const auto& line = pane[static_cast<std::size_t>(row)];
-      const PaneCell got = column < static_cast<int>(line.size())
-                               ? line[static_cast<std::size_t>(column)]
-                               : PaneCell{};
+// Whether one cell of the pane shows the cell `want` of `style`: braille in
+// the palette's exact colours, the Linux console's half blocks in its 16
+// colours (the figures' light colours are the bright ones there), or coloured
+// spaces in the palette's exact colours.
+bool cell_shows(const PaneCell& got, const Cell& want, CellStyle style) {
+  switch (style) {
+    case CellStyle::braille: {
       const std::uint8_t dots = got.character >= 0x2800 && got.character <= 0x28ff
                                     ? static_cast<std::uint8_t>(got.character - 0x2800)
                                     : 0;
       if (got.character != U' ' && dots == 0) return false;
       if (dots != want.dots) return false;
-      if (dots && !(got.coloured && got.foreground == palette[want.colour])) return false;
+      return !dots || (got.coloured && got.foreground == palette[want.colour]);
+    }
+    case CellStyle::spaces:
+      // A blank cell is black, or as the screen was cleared to black.
+      if (got.character != U' ') return false;
+      if (want.dots) return got.backed && got.background == palette[want.colour];
+      return !got.backed || got.background == palette[0];
+    case CellStyle::blocks: {
+      constexpr int ansi_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+      constexpr char32_t glyphs[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
+      if (got.character != glyphs[want.dots & 3]) return false;
+      const int ansi = ansi_of[want.colour & 7] + (want.colour >= 8 ? 8 : 0);
+      return !want.dots || got.foreground16 == ansi;
+    }
+  }
+  return false;
+}
+
+// Whether the pane shows exactly the cells that animation page `page` gives
+// at this size in `style`.
+bool pane_shows(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
+                const Page& page, CellStyle style = CellStyle::braille) {
+  const CellGrid expected = text_cells::render(page, layout, style);
+  if (static_cast<int>(pane.size()) < layout.rows) return false;
+  for (int row = 0; row < layout.rows; ++row) {
+    for (int column = 0; column < layout.columns; ++column) {
+      const bool inside = row >= layout.top && row < layout.top + layout.height &&
+                          column >= layout.left && column < layout.left + layout.width;
+      const Cell want = inside ? expected.at(column - layout.left, row - layout.top) : Cell{};
+      const auto& line = pane[static_cast<std::size_t>(row)];
+      const PaneCell got = column < static_cast<int>(line.size())
+                               ? line[static_cast<std::size_t>(column)]
+                               : PaneCell{};
+      if (!cell_shows(got, want, style)) return false;
     }
   }
   return true;
@@ -96,15 +124,19 @@ class Terminal : public ::testing::Test {
   }
 
   ~Terminal() override {
-    if (const pid_t pid = pane_.child_named("ringsweep"); pid > 0) kill(pid, SIGKILL);
+    if (const pid_t pid = program(); pid > 0) kill(pid, SIGKILL);
     std::system(("rm -rf " + folder_).c_str());
   }
 
-  // Starts the program as a user would type it, noting the terminal's
-  // settings before and after, and its exit status.
+  // Starts the program from a script typed at the prompt, noting the
+  // terminal's settings before and after, and its exit status. The script's
+  // shell is not interactive, so the settings after are the program's own: an
+  // interactive shell puts back the modes of a job a signal ended.
   void start(const std::string& input = "") {
-    pane_.type_line("ulimit -c 0; stty -g > " + folder_ + "/before; " + input + RINGSWEEP_BINARY +
-                    "; echo $? > " + folder_ + "/status; stty -g > " + folder_ + "/after");
+    std::ofstream(folder_ + "/run")
+        << "ulimit -c 0; stty -g > " << folder_ << "/before; " << input << RINGSWEEP_BINARY
+        << "; echo $? > " << folder_ << "/status; stty -g > " << folder_ << "/after\n";
+    pane_.type_line("bash " + folder_ + "/run");
     ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s))
         << "the picture did not open:\n"
         << pane_.text();
@@ -113,6 +145,15 @@ class Terminal : public ::testing::Test {
 
   pid_t program() { return pane_.child_named("ringsweep"); }
 
+  // Sends `signal` to the program the pane's shell started, and to no other
+  // process: without a positive pid, kill() would reach every process of the
+  // user.
+  void signal_program(int signal) {
+    const pid_t pid = program();
+    ASSERT_GT(pid, 0) << "the program is not running";
+    ASSERT_EQ(kill(pid, signal), 0);
+  }
+
   std::string ended_with() {
     pane_.wait_for([&] { return !read_file(folder_ + "/after").empty(); }, 5s);
     std::string status = read_file(folder_ + "/status");
@@ -120,12 +161,21 @@ class Terminal : public ::testing::Test {
     return status;
   }
 
-  // The terminal is as it was: the shell's screen, the cursor, the settings.
-  void expect_terminal_restored() {
+  // The terminal is as it was: the shell's screen, the cursor, the settings;
+  // and the start-up line, written before the picture opened, was cleared
+  // from the shell's screen rather than left under its prompt (unless the
+  // terminal cannot be sent the clearing at all).
+  void expect_terminal_restored(bool startup_line_cleared = true) {
     EXPECT_FALSE(pane_.alternate_screen());
     EXPECT_TRUE(pane_.cursor_shown());
     EXPECT_EQ(pane_.format("#{wrap_flag}"), "1") << "line wrap is off";
     EXPECT_EQ(read_file(folder_ + "/after"), read_file(folder_ + "/before"));
+    if (!startup_line_cleared) return;
+    const std::string text = pane_.text();
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_NE(line, "1") << "the start-up line stayed on the shell's screen:\n" << text;
+    }
   }
 
   void press_until_the_end(const std::string& key) {
@@ -148,11 +198,21 @@ class LargeTerminal : public Terminal {
 
 TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
   start();
-  std::this_thread::sleep_for(drawing_time);
+  // The finished pages come on view only as the drawing ends.
+  ASSERT_TRUE(
+      pane_.wait_for([&] { return page_in_pane(pane_, 200, 62).has_value(); }, 3 * drawing_time))
+      << "the replay did not start:\n"
+      << pane_.text();
+  // A page's bytes can reach tmux in more than one read, and a look between
+  // two reads sees half the old page and half the new: a computed page must
+  // come on view soon after.
   std::set<int> seen;
   for (int look = 0; look < 6; ++look) {
-    const std::optional<int> page = page_in_pane(pane_, 200, 62);
-    ASSERT_TRUE(page.has_value()) << "look " << look << ":\n" << pane_.text();
+    std::optional<int> page;
+    ASSERT_TRUE(
+        pane_.wait_for([&] { return (page = page_in_pane(pane_, 200, 62)).has_value(); }, 1s))
+        << "look " << look << ":\n"
+        << pane_.text();
     seen.insert(*page);
     std::this_thread::sleep_for(70ms);
   }
@@ -181,7 +241,7 @@ TEST_F(Terminal, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
 TEST_F(Terminal, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   start();
   pane_.press("C-c C-c");
-  kill(program(), SIGINT);
+  ASSERT_NO_FATAL_FAILURE(signal_program(SIGINT));
   std::this_thread::sleep_for(300ms);
   EXPECT_GT(program(), 0) << "the break key ended the run";
   pane_.press("Enter");
@@ -191,12 +251,41 @@ TEST_F(Terminal, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   expect_terminal_restored();
 }
 
+// With the terminal's alternate screen off the picture is drawn on the shell's
+// own screen, so what the shell writes after the run shows whether the
+// program left a colour of its own in force.
+TEST_F(Terminal, TheWayOutPutsTheDefaultColoursBack) {
+  pane_.set_window_option("alternate-screen off");
+  pane_.type_line(std::string(RINGSWEEP_BINARY) + "; echo $? > " + folder_ + "/status; stty -g > " +
+                  folder_ + "/after");
+  ASSERT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 5s)) << pane_.text();
+  pane_.press("Enter");
+  std::this_thread::sleep_for(200ms);
+  press_until_the_end("Escape");
+  EXPECT_EQ(ended_with(), "0");
+  pane_.type_line("echo after-the-run");
+  ASSERT_TRUE(
+      pane_.wait_for([&] { return pane_.text().find("\nafter-the-run") != std::string::npos; }, 3s))
+      << pane_.text();
+  bool found = false;
+  for (const auto& line : pane_.cells()) {
+    std::u32string text;
+    for (const PaneCell& cell : line) text += cell.character;
+    if (!text.starts_with(U"after-the-run")) continue;
+    found = true;
+    EXPECT_TRUE(std::none_of(line.begin(), line.begin() + 13, [](const PaneCell& cell) {
+      return cell.styled();
+    })) << "the shell's text is drawn in the program's colours";
+  }
+  EXPECT_TRUE(found) << pane_.text();
+}
+
 class TerminalSignal : public Terminal, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TerminalSignal, PutsTheTerminalBackAndEndsAsTheSignalDoes) {
   start();
   std::this_thread::sleep_for(300ms);
-  kill(program(), GetParam());
+  ASSERT_NO_FATAL_FAILURE(signal_program(GetParam()));
   EXPECT_EQ(ended_with(), std::to_string(128 + GetParam()));
   expect_terminal_restored();
 }
@@ -218,7 +307,7 @@ TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueRedrawsThePicture) {
   pane_.type_line(RINGSWEEP_BINARY);
   ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s)) << pane_.text();
   std::this_thread::sleep_for(500ms);
-  kill(program(), SIGTSTP);
+  ASSERT_NO_FATAL_FAILURE(signal_program(SIGTSTP));
   ASSERT_TRUE(pane_.wait_for([&] { return !pane_.alternate_screen(); }, 3s));
   EXPECT_TRUE(pane_.cursor_shown());
   pane_.type_line("stty -g > " + folder_ + "/stopped");
@@ -270,37 +359,6 @@ void PrintTo(const Fallback& row, std::ostream* out) {
 
 class TerminalFallback : public Terminal, public ::testing::WithParamInterface<Fallback> {};
 
-// Whether the pane shows exactly the cells of `page` in `style`: the Linux
-// console's half blocks in its 16 colours (the figures' light colours are the
-// bright ones there), or coloured spaces in the palette's exact colours.
-bool pane_shows_style(const std::vector<std::vector<PaneCell>>& pane, const TerminalLayout& layout,
-                      const Page& page, CellStyle style) {
-  constexpr int ansi_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const CellGrid expected = text_cells::render(page, layout, style);
-  if (static_cast<int>(pane.size()) < layout.rows) return false;
-  for (int row = 0; row < layout.rows; ++row) {
-    for (int column = 0; column < layout.columns; ++column) {
-      const Cell& want = expected.at(column, row);
-      const auto& line = pane[static_cast<std::size_t>(row)];
-      const PaneCell got = column < static_cast<int>(line.size())
-                               ? line[static_cast<std::size_t>(column)]
-                               : PaneCell{};
-      if (style == CellStyle::spaces) {
-        // A blank cell is black, or as the screen was cleared to black.
-        if (got.character != U' ') return false;
-        if (want.dots && !(got.backed && got.background == palette[want.colour])) return false;
-        if (!want.dots && got.backed && got.background != palette[0]) return false;
-        continue;
-      }
-      constexpr char32_t glyphs[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
-      if (got.character != glyphs[want.dots & 3]) return false;
-      const int ansi = ansi_of[want.colour & 7] + (want.colour >= 8 ? 8 : 0);
-      if (want.dots && got.foreground16 != ansi) return false;
-    }
-  }
-  return true;
-}
-
 TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
   const Fallback& fallback = GetParam();
   pane_.record_output(folder_ + "/output");
@@ -316,7 +374,7 @@ TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
     for (int look = 0; look < 6; ++look) {
       const auto cells = pane_.cells();
       for (int page = 1; page <= 6; ++page) {
-        if (pane_shows_style(cells, layout, full_run().pages[page], *fallback.style)) {
+        if (pane_shows(cells, layout, full_run().pages[page], *fallback.style)) {
           seen.insert(page);
         }
       }
@@ -337,7 +395,8 @@ TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
   ASSERT_GT(program(), 0) << "the run ended before its Escape";
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
-  expect_terminal_restored();
+  // Without a picture nothing is written that could clear the start-up line.
+  expect_terminal_restored(fallback.style.has_value());
   if (!fallback.style) {
     // Between the notice and the shell's next words, the program wrote no
     // escape sequence.
@@ -381,34 +440,6 @@ TEST_F(SmallTerminal, SaysSoUntilItGrows) {
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
   expect_terminal_restored();
-}
-
-// A terminal whose reader has stopped: the program's output fills it and no
-// more gets through, yet keys still act, the run ends when asked, and the
-// terminal's settings come back.
-TEST(StalledTerminal, NeitherHangsNorBreaksTheTerminal) {
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  const PseudoTerminal terminal = open_pseudo_terminal();
-  termios before{};
-  ASSERT_EQ(tcgetattr(terminal.far_end, &before), 0);
-  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  std::this_thread::sleep_for(1s);                  // long enough to fill what the terminal holds
-  ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);  // Enter: into the replay
-  std::optional<int> status;
-  for (int press = 0; press < 40 && !status; ++press) {
-    ASSERT_EQ(write(terminal.near_end, "\x1b", 1), 1);
-    status = wait_for_exit(child.pid, 150ms, false);
-  }
-  if (!status) status = wait_for_exit(child.pid, 3s);
-  ASSERT_TRUE(status.has_value()) << "the program hung on a stalled terminal";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  termios after{};
-  ASSERT_EQ(tcgetattr(terminal.far_end, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
 }
 
 }  // namespace

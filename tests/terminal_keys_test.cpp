@@ -42,6 +42,10 @@ struct Case {
   std::vector<std::string> keys;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class Decoding : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Decoding, GivesTheKeys) {
@@ -76,7 +80,37 @@ INSTANTIATE_TEST_SUITE_P(
                "\x80"
                "a"}},
              {"a"}},
-        Case{"keys_in_a_row", {{0, "\x1b[D\x1b[C\r\x1bOD"}}, {left, right, "\r", left}}),
+        Case{"keys_in_a_row", {{0, "\x1b[D\x1b[C\r\x1bOD"}}, {left, right, "\r", left}},
+        // Alt with a key that starts a string or a sequence, then Enter a
+        // second later: the wait for the rest is over, Enter is Enter.
+        Case{"alt_close_bracket_then_enter", {{0, "\x1b]"}, {1000, "\r"}}, {"\r"}},
+        Case{"alt_p_then_enter", {{0, "\x1bP"}, {1000, "\r"}}, {"\r"}},
+        Case{"alt_x_then_enter", {{0, "\x1bX"}, {1000, "\r"}}, {"\r"}},
+        Case{"alt_caret_then_enter", {{0, "\x1b^"}, {1000, "\r"}}, {"\r"}},
+        Case{"alt_underscore_then_enter", {{0, "\x1b_"}, {1000, "\r"}}, {"\r"}},
+        Case{"alt_o_then_enter", {{0, "\x1bO"}, {1000, "\r"}}, {"\r"}},
+        Case{"alt_open_bracket_then_enter", {{0, "\x1b["}, {1000, "\r"}}, {"\r"}},
+        Case{"alt_o_then_a_late_key", {{0, "\x1bO"}, {1000, "D"}}, {"D"}},
+        Case{"alt_open_bracket_then_a_late_key", {{0, "\x1b["}, {1000, "D"}}, {"D"}},
+        Case{"string_then_a_late_key", {{0, "\x1b]11;rgb"}, {600, "q"}}, {"q"}},
+        Case{"reply_with_a_gap_longer_than_200_ms",
+             {{0, "\x1b]11;rgb:0"}, {300, "000/0000/0000\x07"}},
+             {}},
+        // An ESC inside a string that is no string terminator starts anew.
+        Case{"arrow_inside_a_string", {{0, "\x1b]"}, {50, "\x1b[D"}}, {left}},
+        Case{"escape_inside_a_string", {{0, "\x1bP"}, {50, "\x1b"}}, {"\x1b"}},
+        Case{"escape_inside_a_string_then_a_key", {{0, "\x1b_ab\x1b"}, {40, "q"}}, {"\x1b", "q"}},
+        // The arrows with Alt, Ctrl and Shift of a terminal that sends them
+        // as an ESC before the arrow, as ESC O with a small letter or as
+        // ESC [ with a small letter.
+        Case{"escape_prefixed_left", {{0, "\x1b\x1b[D"}}, {left}},
+        Case{"escape_prefixed_right", {{0, "\x1b\x1b[C"}}, {right}},
+        Case{"ss3_small_left", {{0, "\x1bOd"}}, {left}},
+        Case{"ss3_small_right", {{0, "\x1bOc"}}, {right}},
+        Case{"csi_small_left", {{0, "\x1b[d"}}, {left}},
+        Case{"csi_small_right", {{0, "\x1b[c"}}, {right}},
+        Case{"two_escapes_at_once", {{0, "\x1b\x1b"}}, {"\x1b"}},
+        Case{"two_escapes_apart", {{0, "\x1b"}, {40, "\x1b"}}, {"\x1b", "\x1b"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeyDecoder, LoneEscapeWaitsThirtyMilliseconds) {

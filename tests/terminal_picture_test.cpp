@@ -62,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         Fit{80, 24, 0, 384, {80, 24, 8, 0, 64, 24, false}},
         Fit{80, 24, 1536, 240, {80, 24, 8, 0, 64, 24, false}},
         Fit{80, 24, 640, 65535, {80, 24, 8, 0, 64, 24, false}},
-        Fit{65535, 65535, 65535, 65535, {65535, 65535, 0, 20479, 65535, 24576, false}}));
+        // However large the terminal says it is, the picture stops growing at
+        // 1280 cells across.
+        Fit{2000, 1000, 0, 0, {2000, 1000, 360, 260, 1280, 480, false}},
+        Fit{65535, 65535, 0, 0, {65535, 65535, 32127, 32527, 1280, 480, false}},
+        Fit{65535, 65535, 65535, 65535, {65535, 65535, 32127, 32527, 1280, 480, false}}));
 
 // Whatever the terminal says about its pixels, the picture is a non-empty
 // area inside the terminal.
@@ -94,20 +98,44 @@ Page page_with(std::initializer_list<std::tuple<int, int, int>> pixels) {
   return page;
 }
 
-const Cell& cell_at(const CellGrid& cells, const TerminalLayout& layout, int column, int row) {
-  return cells.at(layout.left + column, layout.top + row);
-}
-
 TEST(RenderCells, AtFullSizeEveryPixelHasItsOwnDot) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);  // 320 x 240 dots
   // Pixels (0,0) and (1,0) share cell (0,0); (3,1) is in cell (1,0).
   const CellGrid cells =
       text_cells::render(page_with({{0, 0, 12}, {1, 0, 9}, {3, 1, 9}}), layout, CellStyle::braille);
-  EXPECT_EQ(cell_at(cells, layout, 0, 0).dots, 0x01 | 0x08);
-  EXPECT_EQ(cell_at(cells, layout, 1, 0).dots, 0x10);
-  EXPECT_EQ(cell_at(cells, layout, 1, 0).colour, 9);
+  EXPECT_EQ(cells.at(0, 0).dots, 0x01 | 0x08);
+  EXPECT_EQ(cells.at(1, 0).dots, 0x10);
+  EXPECT_EQ(cells.at(1, 0).colour, 9);
   EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.dots; }), 2);
 }
+
+// At full size 240 dot rows show the 200 pixel rows: every pixel row has a
+// dot row of its own, and every fifth one two.
+struct PixelDots {
+  int x, y;           // the one lit pixel
+  int column, row;    // the cell it lights
+  std::uint8_t dots;  // the braille dots it lights there
+};
+
+class OnePixel : public ::testing::TestWithParam<PixelDots> {};
+
+TEST_P(OnePixel, LightsItsOwnDotsInItsOwnCell) {
+  const PixelDots& p = GetParam();
+  const TerminalLayout layout = TerminalLayout::fit(160, 60);
+  const CellGrid cells =
+      text_cells::render(page_with({{p.x, p.y, 12}}), layout, CellStyle::braille);
+  EXPECT_EQ(cells.at(p.column, p.row), (Cell{p.dots, 12}));
+  EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.dots; }), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FullSize, OnePixel,
+                         ::testing::Values(PixelDots{0, 0, 0, 0, 0x01},  // dot row 1
+                                           PixelDots{1, 0, 0, 0, 0x08},
+                                           PixelDots{3, 1, 1, 0, 0x10},         // dot row 2
+                                           PixelDots{0, 2, 0, 0, 0x04 | 0x40},  // rows 3 and 4
+                                           PixelDots{0, 5, 0, 1, 0x04},         // row 3
+                                           PixelDots{3, 6, 1, 1, 0x80},         // row 4
+                                           PixelDots{319, 199, 159, 59, 0x80}));
 
 // Smaller pictures of every shape, in dots for the 320 x 200 pixels.
 class SmallPicture : public ::testing::TestWithParam<TerminalLayout> {};
@@ -140,17 +168,32 @@ TEST(RenderCells, ACellTakesItsMostFrequentLitColour) {
   const TerminalLayout layout = TerminalLayout::fit(160, 60);
   const CellGrid cells = text_cells::render(
       page_with({{0, 0, 12}, {1, 0, 9}, {0, 1, 9}, {4, 0, 12}}), layout, CellStyle::braille);
-  EXPECT_EQ(cell_at(cells, layout, 0, 0).colour, 9);
-  EXPECT_EQ(cell_at(cells, layout, 2, 0).colour, 12);
+  EXPECT_EQ(cells.at(0, 0).colour, 9);
+  EXPECT_EQ(cells.at(2, 0).colour, 12);
+}
+
+// More cells than an int counts, as a terminal may claim: only the
+// picture's own cells are laid out, and they are addressed where they are.
+TEST(RenderCells, AHugeTerminalLaysOutOnlyThePicture) {
+  const TerminalLayout layout = TerminalLayout::fit(65535, 65535);
+  const CellGrid cells =
+      text_cells::render(page_with({{0, 0, 12}, {319, 199, 9}}), layout, CellStyle::braille);
+  ASSERT_EQ(cells.size(), std::size_t{1280} * 480);
+  EXPECT_EQ(cells.at(0, 0), (Cell{0xff, 12})) << "8 x 8 dots for a pixel: all of a cell's";
+  EXPECT_EQ(cells.at(1279, 479), (Cell{0xff, 9}));
+  const std::string bytes = text_cells::encode_changes(CellGrid(layout), cells, layout,
+                                                       CellStyle::braille, ColourDepth::direct);
+  EXPECT_NE(bytes.find("\x1b[32528;32128H"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[33007;"), std::string::npos) << "the picture's last row";
 }
 
 TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  const CellGrid blank(80, 24);
+  const CellGrid blank(layout);
   CellGrid after = blank;
-  after.at(10, 5) = {0x01, 12};
-  after.at(11, 5) = {0x02, 12};
-  after.at(70, 9) = {0x40, 9};
+  after.at(10 - layout.left, 5) = {0x01, 12};
+  after.at(11 - layout.left, 5) = {0x02, 12};
+  after.at(70 - layout.left, 9) = {0x40, 9};
   const std::string bytes =
       text_cells::encode_changes(blank, after, layout, CellStyle::braille, ColourDepth::direct);
   EXPECT_TRUE(bytes.starts_with("\x1b[?2026h"));
@@ -165,11 +208,11 @@ TEST(EncodeChanges, RewritesOnlyChangedCellsWithOneColourChangePerRun) {
 
 TEST(EncodeChanges, ANearbyChangeRewritesTheGapInsteadOfMoving) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);
-  CellGrid before(80, 24);
-  before.at(21, 3) = {0x01, 9};
+  CellGrid before(layout);
+  before.at(21 - layout.left, 3) = {0x01, 9};
   CellGrid after = before;
-  after.at(20, 3) = {0x01, 9};
-  after.at(22, 3) = {0x01, 9};
+  after.at(20 - layout.left, 3) = {0x01, 9};
+  after.at(22 - layout.left, 3) = {0x01, 9};
   const std::string bytes = text_cells::encode_changes(before, after, layout, CellStyle::braille,
                                                        ColourDepth::palette256);
   EXPECT_NE(bytes.find("\x1b[4;21H\x1b[38;5;63m\xe2\xa0\x81\xe2\xa0\x81\xe2\xa0\x81"),

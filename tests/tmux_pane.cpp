@@ -47,7 +47,14 @@ char32_t next_character(const std::string& text, std::size_t& at) {
 
 }  // namespace
 
-TmuxPane::TmuxPane(int columns, int rows) : socket_("ringsweep-test-" + std::to_string(getpid())) {
+// A server of each pane's own: one that a pane before it in the same process
+// has just been told to end may still be there.
+static std::string new_socket_name() {
+  static int panes = 0;
+  return "ringsweep-test-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
+}
+
+TmuxPane::TmuxPane(int columns, int rows) : socket_(new_socket_name()) {
   tmux("-f /dev/null new-session -d -s test -x " + std::to_string(columns) + " -y " +
        std::to_string(rows) +
        " 'env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 PS1=\"$ \" bash --norc --noprofile'");
@@ -80,6 +87,10 @@ void TmuxPane::record_output(const std::string& path) {
 
 void TmuxPane::press(const std::string& keys) {
   tmux("send-keys -t test " + keys);
+}
+
+void TmuxPane::set_window_option(const std::string& option) {
+  tmux("set-window-option -t test " + option);
 }
 
 void TmuxPane::resize(int columns, int rows) {
@@ -121,33 +132,46 @@ std::vector<std::vector<PaneCell>> TmuxPane::cells() {
       }
       for (std::size_t i = 0; i < numbers.size(); ++i) {
         const int n = numbers[i];
-        if (n == 0 || n == 39) {
+        if (n == 0) {
+          pen = PaneCell{};
+        } else if (n == 39) {
           pen.coloured = false;
           pen.foreground16 = -1;
-        }
-        if (n == 0 || n == 49) {
+          pen.foreground_set = false;
+        } else if (n == 49) {
           pen.backed = false;
           pen.background16 = -1;
-        }
-        if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+          pen.background_set = false;
+        } else if (n >= 22 && n <= 29) {
+          pen.attribute_set = false;
+        } else if (n >= 1 && n <= 9) {
+          pen.attribute_set = true;
+        } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
           const Rgb colour{static_cast<std::uint8_t>(numbers[i + 2]),
                            static_cast<std::uint8_t>(numbers[i + 3]),
                            static_cast<std::uint8_t>(numbers[i + 4])};
           (n == 38 ? pen.coloured : pen.backed) = true;
           (n == 38 ? pen.foreground : pen.background) = colour;
           (n == 38 ? pen.foreground16 : pen.background16) = -1;
+          (n == 38 ? pen.foreground_set : pen.background_set) = true;
           i += 4;
         } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
+          (n == 38 ? pen.foreground_set : pen.background_set) = true;
           i += 2;
         } else if (n >= 30 && n <= 37) {
           pen.foreground16 = n - 30;
           pen.coloured = false;
+          pen.foreground_set = true;
         } else if (n >= 90 && n <= 97) {
           pen.foreground16 = n - 90 + 8;
           pen.coloured = false;
+          pen.foreground_set = true;
         } else if (n >= 40 && n <= 47) {
           pen.background16 = n - 40;
           pen.backed = false;
+          pen.background_set = true;
+        } else if (n >= 100 && n <= 107) {
+          pen.background_set = true;
         }
       }
       at = end + 1;
@@ -162,8 +186,14 @@ std::vector<std::vector<PaneCell>> TmuxPane::cells() {
 }
 
 pid_t TmuxPane::child_named(const std::string& name) {
+  // The pane's shell leads a session of its own, in which every process was
+  // started from the pane.
   const std::string shell = format("#{pane_pid}");
-  const std::string found = run("pgrep -P " + shell + " -x " + name);
+  if (shell.empty() || shell.find_first_not_of("0123456789") != std::string::npos ||
+      std::stol(shell) <= 0) {
+    return -1;
+  }
+  const std::string found = run("pgrep -s " + shell + " -x " + name);
   return found.empty() ? -1 : static_cast<pid_t>(std::stol(found));
 }
 

@@ -22,6 +22,10 @@ struct PaneCell {
   bool backed = false;  // a 24-bit background colour is set
   Rgb background{};
   int foreground16 = -1, background16 = -1;  // ANSI colours 0 to 15 (8 to 15 bright), or -1
+  // Anything other than the terminal's default style: a colour of either
+  // kind, bold, underline, reverse and the like.
+  bool foreground_set = false, background_set = false, attribute_set = false;
+  bool styled() const { return foreground_set || background_set || attribute_set; }
 };
 
 class TmuxPane {
@@ -36,6 +40,8 @@ class TmuxPane {
   // Presses keys by their tmux names ("Escape", "Enter", "Left").
   void press(const std::string& keys);
   void resize(int columns, int rows);
+  // Sets a window option, such as "alternate-screen off".
+  void set_window_option(const std::string& option);
 
   std::string format(const std::string& variables);  // tmux display -p
   bool alternate_screen() { return format("#{alternate_on}") == "1"; }
@@ -54,7 +60,7 @@ class TmuxPane {
     return ready();
   }
 
-  // The process `name` that the pane's shell started, or -1.
+  // The process `name` started from the pane, or -1.
   pid_t child_named(const std::string& name);
 
  private:

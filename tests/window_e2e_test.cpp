@@ -158,6 +158,10 @@ class WindowRun : public ::testing::Test {
 
   // Types keys; with `burst`, all at once, so that they wait in the queue
   // together and the replay's two polls take them in turn.
+  // Presses keys one after another; a burst comes faster than any pass of
+  // the replay. Even a burst leaves a few milliseconds between a release and
+  // the next press: closer than that, the window takes the press for the
+  // held key's automatic repeat.
   void keys(const std::string& names, bool burst = false) {
     ASSERT_TRUE(desktop_->keys(names, burst));
   }

@@ -30,9 +30,11 @@ class X11Desktop final : public Desktop {
 
   bool keys(const std::string& names, bool burst) override {
     // Each press goes to the window once it has the focus; the window may
-    // have closed in between, and then the press fails.
+    // have closed in between, and then the press fails. Even a burst leaves
+    // a few milliseconds between a release and the next press: closer than
+    // that, the window takes the press for the held key's automatic repeat.
     return xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_) +
-                                               " key --delay " + (burst ? "0 " : "30 ") + names);
+                                               " key --delay " + (burst ? "8 " : "30 ") + names);
   }
   void resize(int width, int height) override {
     xdotool(server_.display_name(), "windowsize --sync " + std::to_string(window_) + " " +

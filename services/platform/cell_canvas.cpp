@@ -148,7 +148,7 @@ int dots_down(CellStyle style) {
 }
 
 CellGrid render(const Page& page, const TerminalLayout& layout, CellStyle style) {
-  CellGrid cells(layout.columns, layout.rows);
+  CellGrid cells(layout);
   if (layout.too_small) return cells;
   const int across = dots_across(style), down = dots_down(style);
   const auto columns = dot_ranges(layout.width * across, screen_width);
@@ -173,8 +173,7 @@ CellGrid render(const Page& page, const TerminalLayout& layout, CellStyle style)
       }
       if (dots == 0) continue;
       const auto most = std::max_element(counts.begin() + 1, counts.end());
-      cells.at(layout.left + column, layout.top + row) = {
-          dots, static_cast<std::uint8_t>(most - counts.begin())};
+      cells.at(column, row) = {dots, static_cast<std::uint8_t>(most - counts.begin())};
     }
   }
   return cells;
@@ -185,9 +184,9 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
   std::string out = "\x1b[?2026h";
   out += black_background(depth);
   Pen pen(out, style, depth);
-  int at_row = -1, at_col = -1;  // where the cursor stands, when known
-  for (int row = 0; row < layout.rows; ++row) {
-    for (int column = 0; column < layout.columns; ++column) {
+  int at_row = -1, at_col = -1;  // where the cursor stands in the picture, when known
+  for (int row = 0; row < layout.height; ++row) {
+    for (int column = 0; column < layout.width; ++column) {
       if (after.at(column, row) == before.at(column, row)) continue;
       if (row != at_row || column != at_col) {
         const int gap = column - at_col;
@@ -197,14 +196,14 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
             pen.put(after.at(c, row));
           }
         } else {
-          move_to(out, row, column);
+          move_to(out, layout.top + row, layout.left + column);
         }
       }
       pen.put(after.at(column, row));
       at_row = row;
       at_col = column + 1;
       // Line wrap is off: past the last column the cursor stays put.
-      if (at_col >= layout.columns) at_row = -1;
+      if (layout.left + at_col >= layout.columns) at_row = -1;
     }
   }
   out += "\x1b[?2026l";
@@ -236,7 +235,7 @@ CellCanvas::CellCanvas(int columns, int rows, int x_pixels, int y_pixels, CellSt
       style_(style),
       depth_(depth) {
   cleared_ = text_cells::encode_clear(layout_, depth_);
-  rendered_.push_back({0, CellGrid(layout_.columns, layout_.rows)});
+  rendered_.push_back({0, CellGrid(layout_)});
 }
 
 std::string_view CellCanvas::clear() {

@@ -23,6 +23,8 @@ class KeyInput {
   explicit KeyInput(bool window_keys = false);
 
   bool is_terminal() const { return terminal_.has_value(); }
+  // The terminal hung up: the next poll ends the run.
+  bool gone() const { return terminal_ && terminal_->gone(); }
   // Whether the keys are the bytes of a redirected standard input.
   bool is_redirected() const { return redirected_.has_value(); }
   // The terminal's descriptor, for raw mode; -1 for a redirected input.

@@ -10,11 +10,19 @@
 // SIGINT            ignored                               the break key does nothing here
 // SIGTERM SIGHUP    with a terminal: put it back, then    the terminal is never left raw or
 // SIGQUIT SIGSEGV   the default action, so the process    on the alternate screen, whatever
-// SIGABRT SIGBUS    ends by the same signal               ends the process
-// SIGFPE
+// SIGABRT SIGBUS    ends by the same signal; one that     ends the process; under nohup a
+// SIGFPE SIGILL     was ignored at start stays ignored    hang-up must not end the run
+// SIGTRAP SIGSYS
+// SIGUSR1 SIGUSR2
+// SIGALRM SIGVTALRM
+// SIGPROF SIGXCPU
+// SIGXFSZ SIGPWR
+// SIGSTKFLT and
+// SIGRTMIN..SIGRTMAX
 // SIGTSTP           with a terminal: put it back, stop,   the shell has a usable terminal
 //                   and once continued take raw mode      while the program is stopped; `fg`
-//                   and the screen again and redraw       brings the picture back
+//                   and the screen again and redraw;      brings the picture back
+//                   other signals wait till it is done
 // SIGWINCH SIGCONT  with a terminal: wake the wait        a resized or continued terminal
 //                                                         needs the picture drawn anew
 // SDL's handlers    never installed                       SDL would turn SIGINT and SIGTERM

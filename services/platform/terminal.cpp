@@ -120,7 +120,9 @@ void TerminalPlatform::wait_until(Clock::time_point deadline) {
     present_if_ready();
 
     const Clock::time_point now = Clock::now();
-    if (now >= deadline) return;
+    // A terminal that hung up ends the run at the next key poll: no pause
+    // is worth waiting out for it.
+    if (now >= deadline || keys_.gone()) return;
     Clock::time_point wake_at = deadline;
     if (const auto escape = keys_.deadline()) wake_at = std::min(wake_at, *escape);
     pollfd watched[3];
@@ -136,7 +138,8 @@ void TerminalPlatform::wait_until(Clock::time_point deadline) {
 }
 
 void TerminalPlatform::end_process(int status, std::string_view message) {
-  output_.drain(200);
+  // The rest of the picture is not worth waiting for: leaving the screen
+  // drops it.
   terminal_session::restore();
   exit_process(status, message);
 }

@@ -1,5 +1,7 @@
 #include "services/platform/terminal_keys.h"
 
+#include <utility>
+
 #include "services/keyboard.h"
 
 namespace ringsweep {
@@ -33,7 +35,17 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
+  abandon_late_sequence(now);
   if (!continue_sequence(byte, now)) start_from_ground(byte, now);
+}
+
+// A sequence whose rest has not come for so long never will: it was Alt and
+// a key that starts one, and the byte now is a key of its own.
+void KeyDecoder::abandon_late_sequence(Clock::time_point now) {
+  const bool in_sequence =
+      state_ == State::csi || state_ == State::ss3 || state_ == State::control_string;
+  if (in_sequence && now - sequence_at_ >= sequence_wait) state_ = State::ground;
+  sequence_at_ = now;
 }
 
 // Hands the byte to the sequence or character under way. False when there is
@@ -48,16 +60,20 @@ bool KeyDecoder::continue_sequence(unsigned char byte, Clock::time_point now) {
     case State::csi:
       return in_csi(byte);
     case State::ss3:
-      if (byte == 'D') emit(left_arrow_key);
-      if (byte == 'C') emit(right_arrow_key);
+      // ESC O d and ESC O c: Ctrl with an arrow, on terminals that send it so.
+      if (byte == 'D' || byte == 'd') emit(left_arrow_key);
+      if (byte == 'C' || byte == 'c') emit(right_arrow_key);
       state_ = State::ground;
       return true;
     case State::control_string:
       if (byte == 0x07) state_ = State::ground;
-      if (byte == esc) state_ = State::string_escape;
-      return true;
-    case State::string_escape:
-      state_ = byte == '\\' ? State::ground : State::control_string;
+      if (byte == esc) {
+        // Either the start of the string's terminator or a new ESC: the
+        // string is over in both cases.
+        state_ = State::escape;
+        escape_at_ = now;
+        escape_in_string_ = true;
+      }
       return true;
     case State::utf8:
       return in_utf8(byte);
@@ -67,12 +83,20 @@ bool KeyDecoder::continue_sequence(unsigned char byte, Clock::time_point now) {
 
 bool KeyDecoder::after_escape(unsigned char byte, Clock::time_point now) {
   state_ = State::ground;
+  const bool in_string = std::exchange(escape_in_string_, false);
   if (now - escape_at_ >= lone_escape_wait) {
     // The ESC stood alone long enough: it was the Escape key.
     emit(escape_key);
     return false;
   }
-  if (byte == '[') {
+  if (in_string && byte == '\\') {
+    // The string's terminator.
+  } else if (byte == esc) {
+    // The first ESC was a prefix, as Alt with an arrow sends on some
+    // terminals: this one may start the arrow.
+    state_ = State::escape;
+    escape_at_ = now;
+  } else if (byte == '[') {
     csi_.clear();
     csi_too_long_ = false;
     state_ = State::csi;
@@ -136,6 +160,11 @@ void KeyDecoder::start_from_ground(unsigned char byte, Clock::time_point now) {
 }
 
 void KeyDecoder::finish_csi(unsigned char final_byte) {
+  // ESC [ d and ESC [ c: Shift with an arrow, on terminals that send it so.
+  if ((final_byte == 'd' || final_byte == 'c') && csi_.empty()) {
+    emit(final_byte == 'd' ? left_arrow_key : right_arrow_key);
+    return;
+  }
   if (final_byte != 'D' && final_byte != 'C') return;
   // ESC [ D, or ESC [ 1 ; n D with a modifier n.
   const bool plain = csi_.empty();

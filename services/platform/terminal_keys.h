@@ -14,14 +14,20 @@ namespace ringsweep {
 // - CR and LF are Enter (code 13); Ctrl+C, the break key, gives no key;
 // - ESC on its own is Escape once no byte follows within 30 ms;
 // - ESC [ D, ESC O D and ESC [ 1 ; n D are the left arrow (NUL "K"); the same
-//   with C the right arrow (NUL "M");
+//   with C the right arrow (NUL "M"); so are ESC [ d, ESC O d and an arrow
+//   after one more ESC (c for the right arrow), as some terminals send the
+//   arrows with Shift, Ctrl and Alt;
 // - every other escape sequence, terminal replies included, is consumed whole
-//   and gives no key;
+//   and gives no key; one that stops coming for half a second is over, so
+//   Alt with a key that starts a sequence never holds back the keys after it;
+// - an ESC inside a string that no backslash follows starts anew;
 // - other bytes are their character; UTF-8 up to U+00FF gives its code.
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr auto lone_escape_wait = std::chrono::milliseconds(30);
+  // Longer than any gap inside a terminal's reply split over several reads.
+  static constexpr auto sequence_wait = std::chrono::milliseconds(500);
 
   void feed(std::string_view bytes, Clock::time_point now);
 
@@ -39,13 +45,13 @@ class KeyDecoder {
     csi,             // ESC [ parameters and intermediates, up to a final byte
     ss3,             // ESC O: one more byte
     control_string,  // ESC ] P X ^ _: up to BEL or ESC backslash
-    string_escape,   // ESC inside a control string
     utf8,            // continuation bytes of a multi-byte character
   };
 
   // One byte: first to the sequence under way, if it takes it, else as the
   // start of something new.
   void take(unsigned char byte, Clock::time_point now);
+  void abandon_late_sequence(Clock::time_point now);
   bool continue_sequence(unsigned char byte, Clock::time_point now);
   bool after_escape(unsigned char byte, Clock::time_point now);
   bool in_csi(unsigned char byte);
@@ -56,7 +62,9 @@ class KeyDecoder {
 
   State state_ = State::ground;
   Clock::time_point escape_at_{};
-  std::string csi_;  // the parameter bytes of the sequence under way, capped
+  Clock::time_point sequence_at_{};  // the last byte of the sequence under way
+  bool escape_in_string_ = false;    // the pending ESC came inside a control string
+  std::string csi_;                  // the parameter bytes of the sequence under way, capped
   bool csi_too_long_ = false;
   int utf8_left_ = 0;
   std::uint32_t utf8_code_ = 0;

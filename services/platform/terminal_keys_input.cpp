@@ -8,6 +8,27 @@
 
 namespace ringsweep {
 
+void TerminalKeys::feed(std::string_view bytes, Clock::time_point now) {
+  decoder_.feed(bytes, now);
+  queue_decoded(now);
+}
+
+std::optional<std::string> TerminalKeys::take(Clock::time_point now) {
+  queue_decoded(now);
+  return queue_.take();
+}
+
+void TerminalKeys::queue_decoded(Clock::time_point now) {
+  while (std::optional<std::string> key = decoder_.next(now)) {
+    const std::string* newest = queue_.newest();
+    if (newest && *newest == *key && key->size() == 2 && (*key)[0] == '\0') {
+      queue_.push_repeat(std::move(*key));
+    } else {
+      queue_.push(std::move(*key));
+    }
+  }
+}
+
 void TerminalKeyInput::read_available() {
   char bytes[256];
   // A bounded number of reads, so a flood of input can never hold the
@@ -17,28 +38,30 @@ void TerminalKeyInput::read_available() {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
     if (n <= 0) break;
-    decoder_.feed({bytes, static_cast<std::size_t>(n)}, KeyDecoder::Clock::now());
+    keys_.feed({bytes, static_cast<std::size_t>(n)}, KeyDecoder::Clock::now());
   }
-  // Keys in order of arrival, a lone ESC among them once its wait is over.
-  const auto now = KeyDecoder::Clock::now();
-  while (std::optional<std::string> key = decoder_.next(now)) keys_.push(std::move(*key));
 }
 
 void TerminalKeyInput::feed(std::string_view bytes) {
   if (bytes.empty()) return;
-  decoder_.feed(bytes, KeyDecoder::Clock::now());
+  keys_.feed(bytes, KeyDecoder::Clock::now());
   read_available();
 }
 
 KeyPoll TerminalKeyInput::poll() {
   read_available();
-  if (std::optional<std::string> key = keys_.take()) return {KeyPoll::Kind::key, std::move(*key)};
+  if (std::optional<std::string> key = keys_.take(KeyDecoder::Clock::now())) {
+    return {KeyPoll::Kind::key, std::move(*key)};
+  }
   if (gone_) return {KeyPoll::Kind::end_of_input, {}};
   return {};
 }
 
 void TerminalKeyInput::wait_until(KeyDecoder::Clock::time_point deadline) {
-  for (auto now = KeyDecoder::Clock::now(); now < deadline; now = KeyDecoder::Clock::now()) {
+  // Once the terminal has hung up, the next poll ends the run: no pause is
+  // worth waiting out for it.
+  for (auto now = KeyDecoder::Clock::now(); now < deadline && !gone_;
+       now = KeyDecoder::Clock::now()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     pollfd ready{gone_ ? -1 : fd_, POLLIN, 0};
     ::poll(&ready, 1, static_cast<int>(left.count()));

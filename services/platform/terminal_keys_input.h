@@ -6,6 +6,26 @@
 
 namespace ringsweep {
 
+// A terminal's keys between its bytes and the key polls: decoded and queued
+// in order of arrival. A terminal does not mark a held key's automatic
+// repeats, so an arrow just like the newest waiting key counts as one.
+class TerminalKeys {
+ public:
+  using Clock = KeyDecoder::Clock;
+
+  void feed(std::string_view bytes, Clock::time_point now);
+  // The oldest waiting key, a lone ESC among them once its wait is over.
+  std::optional<std::string> take(Clock::time_point now);
+  // When a pending lone ESC becomes Escape, if one is pending.
+  std::optional<Clock::time_point> deadline() const { return decoder_.deadline(); }
+
+ private:
+  void queue_decoded(Clock::time_point now);
+
+  KeyDecoder decoder_;
+  KeyQueue queue_;
+};
+
 // Keys from a terminal in raw mode, read through a descriptor of the
 // program's own, so that making it non-blocking leaves the shell's standard
 // input as it was.
@@ -27,13 +47,12 @@ class TerminalKeyInput {
   // The terminal hung up: no key will ever come from it again.
   bool gone() const { return gone_; }
   // When a pending lone ESC becomes Escape: a waiter must look again then.
-  std::optional<KeyDecoder::Clock::time_point> deadline() const { return decoder_.deadline(); }
+  std::optional<KeyDecoder::Clock::time_point> deadline() const { return keys_.deadline(); }
 
  private:
   int fd_;
   bool gone_ = false;
-  KeyDecoder decoder_;
-  KeyQueue keys_;
+  TerminalKeys keys_;
 };
 
 // Opens the terminal that `standard_fd` is on for the program's own

@@ -1,10 +1,8 @@
 #include "services/platform/terminal_output.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
 namespace ringsweep {
 
@@ -30,17 +28,6 @@ void TerminalOutput::flush() {
     // The terminal is gone: nothing will ever take these bytes.
     written_ = pending_.size();
     return;
-  }
-}
-
-void TerminalOutput::drain(int limit_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  for (flush(); !drained(); flush()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
-    pollfd ready{fd_, POLLOUT, 0};
-    ::poll(&ready, 1, static_cast<int>(left.count()));
   }
 }
 

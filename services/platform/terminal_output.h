@@ -20,9 +20,6 @@ class TerminalOutput {
   bool drained() const { return written_ == pending_.size(); }
   int fd() const { return fd_; }
 
-  // Waits up to `limit_ms` for the queue to drain; for the end of the run.
-  void drain(int limit_ms);
-
   std::size_t bytes_written() const { return total_; }
 
  private:

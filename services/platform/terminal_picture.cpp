@@ -11,6 +11,7 @@ namespace ringsweep {
 namespace {
 
 constexpr int smallest_columns = 40, smallest_rows = 12;
+constexpr int widest_picture = 1280;  // 8 dots across for each pixel
 
 // Whether a terminal of `columns` x `rows` cells that says it is `x_pixels` x
 // `y_pixels` has cells a text font could have: at least as many pixels as a
@@ -44,9 +45,11 @@ TerminalLayout TerminalLayout::fit(int columns, int rows, int x_pixels, int y_pi
   }
   // Width x (across / columns) : height x (down / rows) = 4 : 3, so the picture
   // is `wide / tall` cells wide for each cell of its height; the height that
-  // goes with the widest fit is rounded to the nearest cell.
+  // goes with the widest fit is rounded to the nearest cell. However large the
+  // terminal says it is, the picture stops growing at `widest_picture`.
   const std::int64_t wide = 4 * down * columns, tall = 3 * across * rows;
-  layout.width = static_cast<int>(std::min<std::int64_t>(columns, rows * wide / tall));
+  layout.width =
+      static_cast<int>(std::min<std::int64_t>({columns, rows * wide / tall, widest_picture}));
   layout.height =
       static_cast<int>(std::min<std::int64_t>(rows, (2 * layout.width * tall + wide) / (2 * wide)));
   layout.left = (columns - layout.width) / 2;

@@ -51,11 +51,16 @@ void write_bounded(int fd, const char* bytes, std::size_t size) {
   }
 }
 
-// Async-signal-safe: only write, tcsetattr, fcntl and poll.
+// Async-signal-safe: only tcflush, write, tcsetattr, fcntl and poll.
 void restore_now() {
   const int saved_errno = errno;
-  if (screen_on && picture_fd >= 0)
+  if (screen_on && picture_fd >= 0) {
+    // What the terminal has not taken yet is a picture that is about to go:
+    // dropping it makes room for the leave sequence on a stalled or slow
+    // terminal, where it would otherwise wait behind the picture or be lost.
+    tcflush(picture_fd, TCOFLUSH);
     write_bounded(picture_fd, leave_screen, sizeof leave_screen - 1);
+  }
   if (raw_on && keys_fd >= 0) tcsetattr(keys_fd, TCSANOW, &keys_at_start);
   if (stdin_flags >= 0) fcntl(STDIN_FILENO, F_SETFL, stdin_flags);
   if (stdout_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, stdout_flags);
@@ -78,9 +83,20 @@ void wake() {
 }
 
 // A signal that ends the process: put the terminal back, then let the
-// default action happen (the handler was reset on entry).
+// default action happen (the handler was reset on entry). No other signal
+// comes in between: a stop there would put the picture back on its
+// continue, just before the end.
 void on_fatal(int signal) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, nullptr);
   restore_now();
+  screen_on = 0;
+  raw_on = 0;
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signal);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);
   ::raise(signal);
 }
 
@@ -94,6 +110,24 @@ void on_stop(int) {
 void on_wake(int) {
   wake();
 }
+
+// Holds every signal off while the terminal's state and the flags that
+// describe it change together: a stop in between would put back what is
+// being taken away, or stop the program with a state no handler knows of.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace
 
@@ -114,17 +148,20 @@ void start(int keys, int picture) {
     keys_raw.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP));
     keys_raw.c_cc[VMIN] = 1;
     keys_raw.c_cc[VTIME] = 0;
+    const SignalsHeld held;
     if (tcsetattr(keys_fd, TCSANOW, &keys_raw) == 0) raw_on = 1;
   }
 }
 
 void enter_screen() {
   if (picture_fd < 0) return;
+  const SignalsHeld held;
   screen_on = 1;
   write_bounded(picture_fd, enter_screen_bytes, sizeof enter_screen_bytes - 1);
 }
 
 void restore() {
+  const SignalsHeld held;
   restore_now();
   screen_on = 0;
   raw_on = 0;

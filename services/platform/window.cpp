@@ -170,7 +170,11 @@ void WindowPlatform::handle(const SDL_Event& event) {
       if (key.kind == WindowKey::Kind::fullscreen_toggle) {
         if (!event.key.repeat) toggle_fullscreen();
       } else if (key.kind == WindowKey::Kind::key && !standard_input_.is_redirected()) {
-        window_keys_.push(key.key);
+        if (event.key.repeat) {
+          window_keys_.push_repeat(key.key);
+        } else {
+          window_keys_.push(key.key);
+        }
       }
       break;
     }

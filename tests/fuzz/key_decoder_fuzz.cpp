@@ -1,12 +1,15 @@
 // libFuzzer target for the terminal key decoder. The input is a sequence of
 // arrivals: a byte of milliseconds to wait, a byte of length, then that many
 // bytes. Whatever arrives, decoding must end, never give more keys than bytes
-// (plus the one Escape a wait can complete), and only give key strings the
-// decoder can make.
+// (plus the one Escape a wait can complete), only give key strings the
+// decoder can make, and never keep the keys from the user: a carriage return
+// that comes a second after all of it is Enter.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "services/keyboard.h"
@@ -32,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto deadline = decoder.deadline(); deadline && *deadline < now) std::abort();
   }
   now += std::chrono::seconds(1);
-  while (decoder.next(now)) {
-    if (++keys > fed + 1) std::abort();
+  decoder.feed("\r", now);
+  std::optional<std::string> last;
+  for (auto key = decoder.next(now); key; key = decoder.next(now)) {
+    if (++keys > fed + 2) std::abort();
+    last = key;
   }
+  if (last != "\r") std::abort();
   return 0;
 }
