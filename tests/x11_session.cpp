@@ -2,16 +2,37 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
 namespace ringsweep::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// True once the server `pid`, a child of this process, has ended and been
+// reaped; while it has not, the pid is still this child's and safe to signal.
+bool reaped(pid_t pid) {
+  return waitpid(pid, nullptr, WNOHANG) != 0;
+}
+
+// Kills the server `pid` unless it has already ended, and reaps it.
+void kill_and_reap(pid_t pid) {
+  if (reaped(pid)) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
 
 XvfbServer::XvfbServer() {
   int ends[2];
@@ -30,18 +51,46 @@ XvfbServer::XvfbServer() {
     _exit(127);
   }
   close(ends[1]);
+  // The server writes its display number once it listens; a server that
+  // neither does so nor ends in time is a failure, not a wait without end.
   std::string number;
-  char c;
-  while (read(ends[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  bool whole = false;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!whole) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd readable{ends[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) break;
+    char c;
+    if (read(ends[0], &c, 1) != 1) break;
+    whole = c == '\n';
+    if (!whole) number.push_back(c);
+  }
   close(ends[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start (is it installed?)");
+  if (!whole || number.empty()) {
+    kill_and_reap(pid_);
+    pid_ = -1;
+    throw std::runtime_error("Xvfb did not start within 20 s (is it installed?)");
+  }
   name_ = ":" + number;
 }
 
 XvfbServer::~XvfbServer() {
-  if (pid_ > 0) {
+  if (pid_ <= 0) return;
+  // Xvfb checks for a termination request just before it waits for its
+  // clients: a SIGTERM that lands between the check and the wait is only
+  // seen at its next wake-up, which with no clients left is the screen
+  // saver's, minutes later. So the request is repeated until it ends, and
+  // a server still there after a few seconds is killed.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!reaped(pid_)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "Xvfb %d did not end on SIGTERM: killed\n", static_cast<int>(pid_));
+      kill_and_reap(pid_);
+      return;
+    }
     kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    std::this_thread::sleep_for(20ms);
   }
 }
 
