@@ -69,8 +69,8 @@ TEST_P(EndingSignal, PutsTheTerminalBackThenEndsAsTheSignalDoes) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
                                            SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
-                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,
-                                           SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
+                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+                                           SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
                          [](const auto& test) { return signal_name(test.param); });
 
 // A terminal that reads 1 KB a second, far less than a page of a big picture,
