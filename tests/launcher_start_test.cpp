@@ -1,7 +1,7 @@
 // Which starts count as a desktop launcher's: standard input on /dev/null and
 // no controlling terminal, and nothing else.
 
-#include "services/platform/launcher_start.h"
+#include "services/platform/posix/launcher_start.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -6,7 +6,7 @@ set(RINGSWEEP_WEB_OUTPUT "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH
 
 add_library(ringsweep_web_platform STATIC
   services/platform/choose_web_platform.cpp
-  services/platform/standard_descriptors.cpp
+  services/platform/posix/standard_descriptors.cpp
   services/platform/web.cpp
   services/platform/web_keys.cpp
   services/platform/web_picture.cpp)

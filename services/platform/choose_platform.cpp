@@ -1,7 +1,7 @@
 #include "services/platform/choose_platform.h"
 
 #include "services/platform/headless.h"
-#include "services/platform/signal_dispositions.h"
+#include "services/platform/posix/signal_dispositions.h"
 #include "services/platform/terminal.h"
 #if RINGSWEEP_WINDOW
 #include "services/platform/window.h"

@@ -1,7 +1,7 @@
 #include "services/platform/headless.h"
 
-#include "services/platform/process_exit.h"
-#include "services/platform/terminal_session.h"
+#include "services/platform/posix/process_exit.h"
+#include "services/platform/posix/terminal_session.h"
 
 namespace ringsweep {
 

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "services/platform/launcher_start.h"
-#include "services/platform/standard_descriptors.h"
+#include "services/platform/posix/launcher_start.h"
+#include "services/platform/posix/standard_descriptors.h"
 
 namespace ringsweep {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "services/platform/fd_io.h"
-#include "services/platform/process_exit.h"
+#include "services/platform/posix/fd_io.h"
+#include "services/platform/posix/process_exit.h"
 #include "services/platform/terminal_query.h"
-#include "services/platform/terminal_session.h"
+#include "services/platform/posix/terminal_session.h"
 
 namespace ringsweep {
 

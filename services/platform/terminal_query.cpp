@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/platform/fd_io.h"
+#include "services/platform/posix/fd_io.h"
 
 namespace ringsweep {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/platform/fd_io.h"
+#include "services/platform/posix/fd_io.h"
 #include "services/platform/picture_mode.h"
 
 namespace ringsweep {

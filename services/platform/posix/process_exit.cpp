@@ -1,12 +1,12 @@
-#include "services/platform/process_exit.h"
+#include "services/platform/posix/process_exit.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "services/platform/fd_io.h"
-#include "services/platform/signal_dispositions.h"
+#include "services/platform/posix/fd_io.h"
+#include "services/platform/posix/signal_dispositions.h"
 
 namespace ringsweep {
 

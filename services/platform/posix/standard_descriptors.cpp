@@ -1,4 +1,4 @@
-#include "services/platform/standard_descriptors.h"
+#include "services/platform/posix/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "services/platform/terminal_session.h"
+#include "services/platform/posix/terminal_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "services/platform/signal_dispositions.h"
+#include "services/platform/posix/signal_dispositions.h"
 
 namespace ringsweep::terminal_session {
 

@@ -1,4 +1,4 @@
-#include "services/platform/launcher_start.h"
+#include "services/platform/posix/launcher_start.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

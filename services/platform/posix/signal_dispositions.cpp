@@ -1,4 +1,4 @@
-#include "services/platform/signal_dispositions.h"
+#include "services/platform/posix/signal_dispositions.h"
 
 #include <signal.h>
 

@@ -1,4 +1,4 @@
-#include "services/platform/fd_io.h"
+#include "services/platform/posix/fd_io.h"
 
 #include <unistd.h>
 
