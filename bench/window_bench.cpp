@@ -15,8 +15,8 @@
 
 #include "bench/shown_pages.h"
 #include "services/page_store.h"
-#include "services/platform/frame_pacer.h"
-#include "services/platform/picture_scaler.h"
+#include "services/platform/common/frame_pacer.h"
+#include "services/platform/common/picture_scaler.h"
 #include "services/platform/renderer_presenter.h"
 #include "services/platform/wayland_presenter.h"
 #include "services/platform/wayland_seat.h"

@@ -1,4 +1,4 @@
-#include "services/platform/picture_scaler.h"
+#include "services/platform/common/picture_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <thread>
 
-#include "services/platform/picture_fit.h"
-#include "services/platform/picture_scaler.h"
+#include "services/platform/common/picture_fit.h"
+#include "services/platform/common/picture_scaler.h"
 #include "tests/child_process.h"
 #include "tests/desktop.h"
 #include "tests/scripted_run.h"

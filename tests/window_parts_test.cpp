@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "services/keyboard.h"
-#include "services/platform/frame_pacer.h"
+#include "services/platform/common/frame_pacer.h"
 #include "services/platform/key_queue.h"
-#include "services/platform/picture_fit.h"
+#include "services/platform/common/picture_fit.h"
 #include "services/platform/window_keys.h"
 
 namespace ringsweep {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "services/platform.h"
-#include "services/platform/frame_pacer.h"
+#include "services/platform/common/frame_pacer.h"
 #include "services/platform/key_input.h"
-#include "services/platform/text_screen.h"
+#include "services/platform/common/text_screen.h"
 
 namespace ringsweep {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/platform/picture_fit.h"
+#include "services/platform/common/picture_fit.h"
 
 namespace ringsweep {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/page_store.h"
-#include "services/platform/picture_scaler.h"
+#include "services/platform/common/picture_scaler.h"
 
 namespace ringsweep {
 

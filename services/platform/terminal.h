@@ -4,14 +4,14 @@
 #include <optional>
 
 #include "services/platform.h"
-#include "services/platform/frame_pacer.h"
+#include "services/platform/common/frame_pacer.h"
 #include "services/platform/key_input.h"
 #include "services/platform/page_book.h"
 #include "services/platform/picture_mode.h"
 #include "services/platform/terminal_canvas.h"
 #include "services/platform/terminal_output.h"
 #include "services/platform/terminal_picture.h"
-#include "services/platform/text_screen.h"
+#include "services/platform/common/text_screen.h"
 
 namespace ringsweep {
 

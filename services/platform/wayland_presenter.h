@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "services/platform/picture_scaler.h"
+#include "services/platform/common/picture_scaler.h"
 #include "services/platform/window_presenter.h"
 
 struct wl_buffer;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/platform/picture_fit.h"
+#include "services/platform/common/picture_fit.h"
 #include "services/platform/posix/process_exit.h"
 #include "services/platform/renderer_presenter.h"
 #include "services/platform/wayland_presenter.h"

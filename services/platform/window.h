@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "services/platform.h"
-#include "services/platform/frame_pacer.h"
+#include "services/platform/common/frame_pacer.h"
 #include "services/platform/key_input.h"
 #include "services/platform/key_queue.h"
-#include "services/platform/picture_fit.h"
-#include "services/platform/text_screen.h"
+#include "services/platform/common/picture_fit.h"
+#include "services/platform/common/text_screen.h"
 #include "services/platform/window_presenter.h"
 
 namespace ringsweep {

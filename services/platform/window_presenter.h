@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/page_store.h"
-#include "services/platform/picture_fit.h"
+#include "services/platform/common/picture_fit.h"
 
 namespace ringsweep {
 

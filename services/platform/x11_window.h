@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "services/platform/picture_fit.h"
+#include "services/platform/common/picture_fit.h"
 
 namespace ringsweep {
 

@@ -1,4 +1,4 @@
-#include "services/platform/picture_fit.h"
+#include "services/platform/common/picture_fit.h"
 
 #include <algorithm>
 

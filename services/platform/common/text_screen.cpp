@@ -1,4 +1,4 @@
-#include "services/platform/text_screen.h"
+#include "services/platform/common/text_screen.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "services/page_store.h"
-#include "services/platform/picture_fit.h"
+#include "services/platform/common/picture_fit.h"
 
 namespace ringsweep {
 

@@ -1,4 +1,4 @@
-#include "services/platform/frame_pacer.h"
+#include "services/platform/common/frame_pacer.h"
 
 namespace ringsweep {
 
