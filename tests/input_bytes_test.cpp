@@ -1,4 +1,4 @@
-#include "services/platform/input_bytes.h"
+#include "services/platform/keys/input_bytes.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

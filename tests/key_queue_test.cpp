@@ -1,6 +1,6 @@
-#include "services/platform/key_queue.h"
+#include "services/platform/keys/key_queue.h"
 
-#include "services/platform/terminal_keys_input.h"
+#include "services/platform/keys/terminal_keys_input.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
-#include "services/platform/key_input.h"
+#include "services/platform/keys/key_input.h"
 #include "services/platform/common/text_screen.h"
 
 namespace ringsweep {

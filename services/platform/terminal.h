@@ -5,7 +5,7 @@
 
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
-#include "services/platform/key_input.h"
+#include "services/platform/keys/key_input.h"
 #include "services/platform/page_book.h"
 #include "services/platform/picture_mode.h"
 #include "services/platform/terminal_canvas.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/platform.h"
-#include "services/platform/key_queue.h"
+#include "services/platform/keys/key_queue.h"
 #include "services/platform/web_picture.h"
 
 namespace ringsweep {

@@ -7,8 +7,8 @@
 
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
-#include "services/platform/key_input.h"
-#include "services/platform/key_queue.h"
+#include "services/platform/keys/key_input.h"
+#include "services/platform/keys/key_queue.h"
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/common/text_screen.h"
 #include "services/platform/window_presenter.h"

@@ -1,4 +1,4 @@
-#include "services/platform/terminal_keys_input.h"
+#include "services/platform/keys/terminal_keys_input.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "services/platform/terminal_keys.h"
+#include "services/platform/keys/terminal_keys.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "services/platform/key_input.h"
+#include "services/platform/keys/key_input.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "services/platform.h"
-#include "services/platform/key_queue.h"
-#include "services/platform/terminal_keys.h"
+#include "services/platform/keys/key_queue.h"
+#include "services/platform/keys/terminal_keys.h"
 
 namespace ringsweep {
 

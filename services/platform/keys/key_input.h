@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "services/platform.h"
-#include "services/platform/input_bytes.h"
-#include "services/platform/terminal_keys_input.h"
+#include "services/platform/keys/input_bytes.h"
+#include "services/platform/keys/terminal_keys_input.h"
 
 namespace ringsweep {
 
