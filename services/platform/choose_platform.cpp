@@ -1,6 +1,6 @@
 #include "services/platform/choose_platform.h"
 
-#include "services/platform/headless.h"
+#include "services/platform/headless/headless.h"
 #include "services/platform/posix/signal_dispositions.h"
 #include "services/platform/terminal.h"
 #if RINGSWEEP_WINDOW

@@ -1,4 +1,4 @@
-#include "services/platform/headless.h"
+#include "services/platform/headless/headless.h"
 
 #include "services/platform/posix/process_exit.h"
 #include "services/platform/posix/terminal_session.h"
