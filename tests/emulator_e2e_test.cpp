@@ -12,9 +12,9 @@
 #include <sstream>
 #include <thread>
 
-#include "services/platform/cell_canvas.h"
-#include "services/platform/pixel_layout.h"
-#include "services/platform/terminal_picture.h"
+#include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/terminal/canvas/pixel_layout.h"
+#include "services/platform/terminal/canvas/terminal_picture.h"
 #include "tests/emulator_window.h"
 #include "tests/scripted_run.h"
 #include "tests/x11_session.h"

@@ -1,4 +1,4 @@
-#include "services/platform/kitty_canvas.h"
+#include "services/platform/terminal/canvas/kitty_canvas.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <map>
 
 #include "services/palette.h"
-#include "services/platform/pixel_layout.h"
+#include "services/platform/terminal/canvas/pixel_layout.h"
 #include "tests/scattered_page.h"
 
 namespace ringsweep {

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "services/palette.h"
-#include "services/platform/pixel_layout.h"
-#include "services/platform/sixel_canvas.h"
+#include "services/platform/terminal/canvas/pixel_layout.h"
+#include "services/platform/terminal/canvas/sixel_canvas.h"
 #include "tests/scattered_page.h"
 
 namespace ringsweep {

@@ -19,10 +19,10 @@
 #include <sys/wait.h>
 #include <termios.h>
 
-#include "services/platform/cell_canvas.h"
+#include "services/platform/terminal/canvas/cell_canvas.h"
 #include "services/platform/picture_mode.h"
-#include "services/platform/pixel_layout.h"
-#include "services/platform/terminal_picture.h"
+#include "services/platform/terminal/canvas/pixel_layout.h"
+#include "services/platform/terminal/canvas/terminal_picture.h"
 #include "tests/child_process.h"
 #include "tests/scripted_run.h"
 #include "tests/tmux_pane.h"

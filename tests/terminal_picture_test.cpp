@@ -1,5 +1,5 @@
-#include "services/platform/terminal_picture.h"
-#include "services/platform/cell_canvas.h"
+#include "services/platform/terminal/canvas/terminal_picture.h"
+#include "services/platform/terminal/canvas/cell_canvas.h"
 
 #include <gtest/gtest.h>
 

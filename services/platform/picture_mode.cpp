@@ -8,10 +8,10 @@
 #include <string_view>
 
 #if RINGSWEEP_KITTY
-#include "services/platform/kitty_canvas.h"
+#include "services/platform/terminal/canvas/kitty_canvas.h"
 #endif
-#include "services/platform/pixel_layout.h"
-#include "services/platform/sixel_canvas.h"
+#include "services/platform/terminal/canvas/pixel_layout.h"
+#include "services/platform/terminal/canvas/sixel_canvas.h"
 
 namespace ringsweep {
 

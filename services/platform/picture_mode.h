@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "services/platform/cell_canvas.h"
-#include "services/platform/terminal_canvas.h"
+#include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/terminal/canvas/terminal_canvas.h"
 #include "services/platform/terminal_query.h"
 
 namespace ringsweep {

@@ -1,9 +1,9 @@
-#include "services/platform/sixel_canvas.h"
+#include "services/platform/terminal/canvas/sixel_canvas.h"
 
 #include <algorithm>
 
 #include "services/palette.h"
-#include "services/platform/cell_canvas.h"
+#include "services/platform/terminal/canvas/cell_canvas.h"
 
 namespace ringsweep {
 

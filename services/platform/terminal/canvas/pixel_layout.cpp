@@ -1,4 +1,4 @@
-#include "services/platform/pixel_layout.h"
+#include "services/platform/terminal/canvas/pixel_layout.h"
 
 #include <algorithm>
 

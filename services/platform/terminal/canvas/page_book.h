@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "services/platform/terminal_canvas.h"
+#include "services/platform/terminal/canvas/terminal_canvas.h"
 
 namespace ringsweep {
 

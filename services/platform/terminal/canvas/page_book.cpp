@@ -1,4 +1,4 @@
-#include "services/platform/page_book.h"
+#include "services/platform/terminal/canvas/page_book.h"
 
 #include <algorithm>
 #include <functional>

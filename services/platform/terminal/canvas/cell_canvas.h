@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/platform/terminal_canvas.h"
-#include "services/platform/terminal_picture.h"
+#include "services/platform/terminal/canvas/terminal_canvas.h"
+#include "services/platform/terminal/canvas/terminal_picture.h"
 
 namespace ringsweep {
 

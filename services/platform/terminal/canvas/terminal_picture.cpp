@@ -1,4 +1,4 @@
-#include "services/platform/terminal_picture.h"
+#include "services/platform/terminal/canvas/terminal_picture.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "services/platform/cell_canvas.h"
+#include "services/platform/terminal/canvas/cell_canvas.h"
 
 #include <algorithm>
 #include <array>

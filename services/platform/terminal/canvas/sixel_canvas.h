@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "services/platform/pixel_layout.h"
-#include "services/platform/terminal_canvas.h"
-#include "services/platform/terminal_picture.h"
+#include "services/platform/terminal/canvas/pixel_layout.h"
+#include "services/platform/terminal/canvas/terminal_canvas.h"
+#include "services/platform/terminal/canvas/terminal_picture.h"
 
 namespace ringsweep {
 

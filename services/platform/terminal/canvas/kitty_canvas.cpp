@@ -1,4 +1,4 @@
-#include "services/platform/kitty_canvas.h"
+#include "services/platform/terminal/canvas/kitty_canvas.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <csetjmp>
 
 #include "services/palette.h"
-#include "services/platform/cell_canvas.h"
+#include "services/platform/terminal/canvas/cell_canvas.h"
 
 namespace ringsweep {
 
