@@ -1,5 +1,5 @@
 #include "services/platform/terminal/canvas/cell_canvas.h"
-#include "services/platform/picture_mode.h"
+#include "services/platform/terminal/picture_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include <termios.h>
 
 #include "services/platform/terminal/canvas/cell_canvas.h"
-#include "services/platform/picture_mode.h"
+#include "services/platform/terminal/picture_mode.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
 #include "services/platform/terminal/canvas/terminal_picture.h"
 #include "tests/child_process.h"

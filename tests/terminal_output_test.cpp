@@ -1,4 +1,4 @@
-#include "services/platform/terminal_output.h"
+#include "services/platform/terminal/terminal_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

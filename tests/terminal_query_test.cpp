@@ -1,4 +1,4 @@
-#include "services/platform/terminal_query.h"
+#include "services/platform/terminal/terminal_query.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/platform/picture_mode.h"
+#include "services/platform/terminal/picture_mode.h"
 
 namespace ringsweep {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "services/platform/headless/headless.h"
 #include "services/platform/posix/signal_dispositions.h"
-#include "services/platform/terminal.h"
+#include "services/platform/terminal/terminal.h"
 #if RINGSWEEP_WINDOW
 #include "services/platform/window.h"
 #endif

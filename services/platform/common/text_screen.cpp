@@ -6,7 +6,7 @@
 #include <string>
 
 #include "services/platform/posix/fd_io.h"
-#include "services/platform/picture_mode.h"
+#include "services/platform/terminal/picture_mode.h"
 
 namespace ringsweep {
 

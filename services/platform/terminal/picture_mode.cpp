@@ -1,4 +1,4 @@
-#include "services/platform/picture_mode.h"
+#include "services/platform/terminal/picture_mode.h"
 
 #include <langinfo.h>
 

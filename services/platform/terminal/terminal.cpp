@@ -1,4 +1,4 @@
-#include "services/platform/terminal.h"
+#include "services/platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 
 #include "services/platform/posix/fd_io.h"
 #include "services/platform/posix/process_exit.h"
-#include "services/platform/terminal_query.h"
+#include "services/platform/terminal/terminal_query.h"
 #include "services/platform/posix/terminal_session.h"
 
 namespace ringsweep {

@@ -5,7 +5,7 @@
 
 #include "services/platform/terminal/canvas/cell_canvas.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
-#include "services/platform/terminal_query.h"
+#include "services/platform/terminal/terminal_query.h"
 
 namespace ringsweep {
 

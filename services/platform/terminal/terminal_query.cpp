@@ -1,4 +1,4 @@
-#include "services/platform/terminal_query.h"
+#include "services/platform/terminal/terminal_query.h"
 
 #include <poll.h>
 #include <unistd.h>
