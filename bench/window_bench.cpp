@@ -18,8 +18,8 @@
 #include "services/platform/common/frame_pacer.h"
 #include "services/platform/common/picture_scaler.h"
 #include "services/platform/renderer_presenter.h"
-#include "services/platform/wayland_presenter.h"
-#include "services/platform/wayland_seat.h"
+#include "services/platform/window/wayland/wayland_presenter.h"
+#include "services/platform/window/wayland/wayland_seat.h"
 #include "services/platform/window.h"
 
 namespace ringsweep {

@@ -9,8 +9,8 @@
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/posix/process_exit.h"
 #include "services/platform/renderer_presenter.h"
-#include "services/platform/wayland_presenter.h"
-#include "services/platform/wayland_seat.h"
+#include "services/platform/window/wayland/wayland_presenter.h"
+#include "services/platform/window/wayland/wayland_seat.h"
 #include "services/platform/window_keys.h"
 #include "services/platform/x11_errors.h"
 

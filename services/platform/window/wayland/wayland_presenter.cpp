@@ -1,4 +1,4 @@
-#include "services/platform/wayland_presenter.h"
+#include "services/platform/window/wayland/wayland_presenter.h"
 
 #include <SDL2/SDL_syswm.h>
 #include <sys/mman.h>

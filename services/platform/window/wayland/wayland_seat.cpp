@@ -1,4 +1,4 @@
-#include "services/platform/wayland_seat.h"
+#include "services/platform/window/wayland/wayland_seat.h"
 
 #include <wayland-client.h>
 
