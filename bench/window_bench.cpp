@@ -17,10 +17,10 @@
 #include "services/page_store.h"
 #include "services/platform/common/frame_pacer.h"
 #include "services/platform/common/picture_scaler.h"
-#include "services/platform/renderer_presenter.h"
+#include "services/platform/window/renderer_presenter.h"
 #include "services/platform/window/wayland/wayland_presenter.h"
 #include "services/platform/window/wayland/wayland_seat.h"
-#include "services/platform/window.h"
+#include "services/platform/window/window.h"
 
 namespace ringsweep {
 namespace {

@@ -4,7 +4,7 @@
 #include "services/platform/posix/signal_dispositions.h"
 #include "services/platform/terminal/terminal.h"
 #if RINGSWEEP_WINDOW
-#include "services/platform/window.h"
+#include "services/platform/window/window.h"
 #endif
 
 namespace ringsweep {

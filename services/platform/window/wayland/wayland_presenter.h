@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/platform/common/picture_scaler.h"
-#include "services/platform/window_presenter.h"
+#include "services/platform/window/window_presenter.h"
 
 struct wl_buffer;
 struct wl_display;

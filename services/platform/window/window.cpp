@@ -1,4 +1,4 @@
-#include "services/platform/window.h"
+#include "services/platform/window/window.h"
 
 #include <unistd.h>
 
@@ -8,11 +8,11 @@
 
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/posix/process_exit.h"
-#include "services/platform/renderer_presenter.h"
+#include "services/platform/window/renderer_presenter.h"
 #include "services/platform/window/wayland/wayland_presenter.h"
 #include "services/platform/window/wayland/wayland_seat.h"
-#include "services/platform/window_keys.h"
-#include "services/platform/x11_errors.h"
+#include "services/platform/window/window_keys.h"
+#include "services/platform/window/x11_errors.h"
 
 namespace ringsweep {
 

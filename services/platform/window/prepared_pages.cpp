@@ -1,4 +1,4 @@
-#include "services/platform/prepared_pages.h"
+#include "services/platform/window/prepared_pages.h"
 
 #include <algorithm>
 

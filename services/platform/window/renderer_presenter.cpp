@@ -1,9 +1,9 @@
-#include "services/platform/renderer_presenter.h"
+#include "services/platform/window/renderer_presenter.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "services/platform/x11_window.h"
+#include "services/platform/window/x11_window.h"
 
 namespace ringsweep {
 

@@ -11,7 +11,7 @@
 #include "services/platform/keys/key_queue.h"
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/common/text_screen.h"
-#include "services/platform/window_presenter.h"
+#include "services/platform/window/window_presenter.h"
 
 namespace ringsweep {
 

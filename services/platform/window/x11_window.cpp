@@ -1,4 +1,4 @@
-#include "services/platform/x11_window.h"
+#include "services/platform/window/x11_window.h"
 
 #include <SDL2/SDL_syswm.h>
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "services/platform/prepared_pages.h"
-#include "services/platform/window_presenter.h"
+#include "services/platform/window/prepared_pages.h"
+#include "services/platform/window/window_presenter.h"
 
 namespace ringsweep {
 

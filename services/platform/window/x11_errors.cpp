@@ -1,4 +1,4 @@
-#include "services/platform/x11_errors.h"
+#include "services/platform/window/x11_errors.h"
 
 #include <X11/Xlib.h>
 

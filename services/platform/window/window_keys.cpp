@@ -1,4 +1,4 @@
-#include "services/platform/window_keys.h"
+#include "services/platform/window/window_keys.h"
 
 #include <utility>
 
