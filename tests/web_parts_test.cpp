@@ -2,8 +2,8 @@
 
 #include "services/keyboard.h"
 #include "services/palette.h"
-#include "services/platform/web_keys.h"
-#include "services/platform/web_picture.h"
+#include "services/platform/web/web_keys.h"
+#include "services/platform/web/web_picture.h"
 
 namespace ringsweep {
 namespace {

@@ -38,8 +38,8 @@ add_executable(ringsweep_node_tests
   tests/whole_run_test.cpp
   tests/world_window_test.cpp
   tests/web_parts_test.cpp
-  services/platform/web_keys.cpp
-  services/platform/web_picture.cpp)
+  services/platform/web/web_keys.cpp
+  services/platform/web/web_picture.cpp)
 target_link_libraries(ringsweep_node_tests PRIVATE ringsweep_web_test_support gtest_main)
 add_test(NAME node_unit_tests COMMAND "${node_run}" $<TARGET_FILE:ringsweep_node_tests>)
 set_tests_properties(node_unit_tests PROPERTIES LABELS unit)

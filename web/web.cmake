@@ -7,9 +7,9 @@ set(RINGSWEEP_WEB_OUTPUT "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH
 add_library(ringsweep_web_platform STATIC
   services/platform/choose_web_platform.cpp
   services/platform/posix/standard_descriptors.cpp
-  services/platform/web.cpp
-  services/platform/web_keys.cpp
-  services/platform/web_picture.cpp)
+  services/platform/web/web.cpp
+  services/platform/web/web_keys.cpp
+  services/platform/web/web_picture.cpp)
 target_link_libraries(ringsweep_web_platform PUBLIC ringsweep_core)
 
 # A web page in `folder`: index.html with the program `target` made of

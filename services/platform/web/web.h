@@ -2,7 +2,7 @@
 
 #include "services/platform.h"
 #include "services/platform/keys/key_queue.h"
-#include "services/platform/web_picture.h"
+#include "services/platform/web/web_picture.h"
 
 namespace ringsweep {
 

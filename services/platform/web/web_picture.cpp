@@ -1,4 +1,4 @@
-#include "services/platform/web_picture.h"
+#include "services/platform/web/web_picture.h"
 
 #include "services/palette.h"
 

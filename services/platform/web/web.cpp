@@ -1,11 +1,11 @@
-#include "services/platform/web.h"
+#include "services/platform/web/web.h"
 
 #include <emscripten.h>
 
 #include <optional>
 #include <string>
 
-#include "services/platform/web_keys.h"
+#include "services/platform/web/web_keys.h"
 
 // The page's side of the back-end, in web/page_library.js.
 extern "C" {

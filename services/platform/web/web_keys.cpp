@@ -1,4 +1,4 @@
-#include "services/platform/web_keys.h"
+#include "services/platform/web/web_keys.h"
 
 #include "services/keyboard.h"
 
