@@ -5,8 +5,8 @@
 #include <set>
 
 #include "services/world_window.h"
-#include "tests/scripted_run.h"
-#include "tests/stored_value.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/stored_value.h"
 
 namespace ringsweep {
 namespace {

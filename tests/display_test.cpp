@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "services/page_store.h"
-#include "tests/scripted_run.h"
+#include "tests/support/scripted_run.h"
 
 namespace ringsweep {
 namespace {

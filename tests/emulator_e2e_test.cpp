@@ -15,9 +15,9 @@
 #include "services/platform/terminal/canvas/cell_canvas.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
 #include "services/platform/terminal/canvas/terminal_picture.h"
-#include "tests/emulator_window.h"
-#include "tests/scripted_run.h"
-#include "tests/x11_session.h"
+#include "tests/support/emulator_window.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/x11_session.h"
 
 namespace ringsweep::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace ringsweep::testing {
 namespace {

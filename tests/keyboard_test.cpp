@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/run_end.h"
-#include "tests/scripted_run.h"
+#include "tests/support/scripted_run.h"
 
 namespace ringsweep {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "services/palette.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
-#include "tests/scattered_page.h"
+#include "tests/support/scattered_page.h"
 
 namespace ringsweep {
 namespace {

@@ -5,7 +5,7 @@
 #include "services/palette.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
 #include "services/platform/terminal/canvas/sixel_canvas.h"
-#include "tests/scattered_page.h"
+#include "tests/support/scattered_page.h"
 
 namespace ringsweep {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "control/replay_loop.h"
-#include "tests/scripted_run.h"
+#include "tests/support/scripted_run.h"
 
 namespace ringsweep {
 namespace {

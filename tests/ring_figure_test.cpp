@@ -5,8 +5,8 @@
 
 #include "control/wide_arithmetic.h"
 #include "services/world_window.h"
-#include "tests/scripted_run.h"
-#include "tests/stored_value.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/stored_value.h"
 
 namespace ringsweep {
 namespace {

@@ -6,8 +6,8 @@
 #include "control/animation_state.h"
 #include "services/display.h"
 #include "services/display_probe.h"
-#include "tests/scripted_run.h"
-#include "tests/stored_value.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/stored_value.h"
 
 namespace ringsweep {
 namespace {

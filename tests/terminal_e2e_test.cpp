@@ -23,9 +23,9 @@
 #include "services/platform/terminal/picture_mode.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
 #include "services/platform/terminal/canvas/terminal_picture.h"
-#include "tests/child_process.h"
-#include "tests/scripted_run.h"
-#include "tests/tmux_pane.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/tmux_pane.h"
 
 namespace ringsweep::testing {
 namespace {

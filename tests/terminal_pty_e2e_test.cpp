@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/pty_program.h"
+#include "tests/support/pty_program.h"
 
 namespace ringsweep::testing {
 namespace {

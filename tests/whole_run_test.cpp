@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/scripted_run.h"
-#include "tests/whole_run_record.h"
-#include "tests/whole_run_text.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/whole_run_record.h"
+#include "tests/support/whole_run_text.h"
 
 namespace ringsweep::testing {
 namespace {

@@ -17,12 +17,12 @@
 
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/common/picture_scaler.h"
-#include "tests/child_process.h"
-#include "tests/desktop.h"
-#include "tests/scripted_run.h"
-#include "tests/sway_desktop.h"
-#include "tests/weston_server.h"
-#include "tests/x11_session.h"
+#include "tests/support/child_process.h"
+#include "tests/support/desktop.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/sway_desktop.h"
+#include "tests/support/weston_server.h"
+#include "tests/support/x11_session.h"
 
 namespace ringsweep::testing {
 namespace {

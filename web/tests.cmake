@@ -14,12 +14,12 @@ set(whole_run_text_source "${CMAKE_BINARY_DIR}/whole_run_text.cpp")
 add_custom_target(whole_run_text
   COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/tests/fixtures/whole_run.txt
           -DOUTPUT=${whole_run_text_source} -DFUNCTION=whole_run_text
-          -DHEADER=tests/whole_run_text.h -P ${CMAKE_SOURCE_DIR}/tests/embed_text.cmake
+          -DHEADER=tests/support/whole_run_text.h -P ${CMAKE_SOURCE_DIR}/tests/embed_text.cmake
   BYPRODUCTS ${whole_run_text_source}
   COMMENT "Embedding the whole-run record")
 
 # With C++ exceptions: the scripted platform ends a run by throwing.
-add_library(ringsweep_web_test_support STATIC tests/scripted_run.cpp tests/whole_run_record.cpp
+add_library(ringsweep_web_test_support STATIC tests/support/scripted_run.cpp tests/support/whole_run_record.cpp
             ${whole_run_text_source})
 add_dependencies(ringsweep_web_test_support whole_run_text)
 target_link_libraries(ringsweep_web_test_support PUBLIC ringsweep_core gmock)

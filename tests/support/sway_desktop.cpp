@@ -1,4 +1,4 @@
-#include "tests/sway_desktop.h"
+#include "tests/support/sway_desktop.h"
 
 #include <signal.h>
 #include <stdio.h>

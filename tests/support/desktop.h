@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/child_process.h"
-#include "tests/screenshot.h"
+#include "tests/support/child_process.h"
+#include "tests/support/screenshot.h"
 
 namespace ringsweep::testing {
 

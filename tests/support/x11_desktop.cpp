@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "tests/desktop.h"
-#include "tests/sway_desktop.h"
-#include "tests/x11_session.h"
+#include "tests/support/desktop.h"
+#include "tests/support/sway_desktop.h"
+#include "tests/support/x11_session.h"
 
 namespace ringsweep::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/scripted_run.h"
+#include "tests/support/scripted_run.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tests/weston_server.h"
+#include "tests/support/weston_server.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -2,7 +2,7 @@
 
 // The whole-run record: every value the full drawing stores, as bit
 // patterns, in a small self-describing text. The record is written once from
-// an x87 build (tests/record_whole_run.cpp) and every build compares its own
+// an x87 build (tests/support/record_whole_run.cpp) and every build compares its own
 // run against it.
 //
 // The text, line by line:
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "control/animation_state.h"
-#include "tests/scripted_run.h"
+#include "tests/support/scripted_run.h"
 
 namespace ringsweep::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/screenshot.h"
+#include "tests/support/screenshot.h"
 
 namespace ringsweep::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/emulator_window.h"
+#include "tests/support/emulator_window.h"
 
 #include <fcntl.h>
 #include <signal.h>

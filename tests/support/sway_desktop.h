@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tests/desktop.h"
+#include "tests/support/desktop.h"
 
 namespace ringsweep::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/tmux_pane.h"
+#include "tests/support/tmux_pane.h"
 
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
-#include "tests/whole_run_record.h"
+#include "tests/support/whole_run_record.h"
 
 #include <charconv>
 #include <cstdio>
 #include <sstream>
 
-#include "tests/stored_value.h"
+#include "tests/support/stored_value.h"
 
 namespace ringsweep::testing {
 
