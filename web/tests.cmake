@@ -29,15 +29,15 @@ target_link_options(ringsweep_web_test_support PUBLIC -fexceptions -sALLOW_MEMOR
 
 # The core's tests are those of ringsweep_tests in tests/CMakeLists.txt.
 add_executable(ringsweep_node_tests
-  tests/arc_sweep_test.cpp
-  tests/display_test.cpp
-  tests/keyboard_test.cpp
-  tests/replay_test.cpp
-  tests/ring_figure_test.cpp
-  tests/startup_test.cpp
-  tests/whole_run_test.cpp
-  tests/world_window_test.cpp
-  tests/web_parts_test.cpp
+  tests/unit/arc_sweep_test.cpp
+  tests/unit/display_test.cpp
+  tests/unit/keyboard_test.cpp
+  tests/unit/replay_test.cpp
+  tests/unit/ring_figure_test.cpp
+  tests/unit/startup_test.cpp
+  tests/unit/whole_run_test.cpp
+  tests/unit/world_window_test.cpp
+  tests/unit/web_parts_test.cpp
   services/platform/web/web_keys.cpp
   services/platform/web/web_picture.cpp)
 target_link_libraries(ringsweep_node_tests PRIVATE ringsweep_web_test_support gtest_main)

@@ -23,7 +23,7 @@ constexpr const char* comments =
     "# Every value the full drawing stores, as bit patterns: the x and y handed to\n"
     "# each plot_point, and the shared state whenever a page is shown.\n"
     "# Written by tests/support/record_whole_run.cpp on the x87; compared bit for bit by\n"
-    "# tests/whole_run_test.cpp. Changes only with a deliberate change of behaviour.\n";
+    "# tests/unit/whole_run_test.cpp. Changes only with a deliberate change of behaviour.\n";
 
 }  // namespace
 
