@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "services/platform/common/terminal_type.h"
 #include "services/platform/posix/fd_io.h"
-#include "services/platform/terminal/picture_mode.h"
 
 namespace ringsweep {
 

@@ -15,14 +15,6 @@
 
 namespace ringsweep {
 
-bool places_cursor(const char* term) {
-  return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-bool is_linux_console(const char* term) {
-  return term != nullptr && std::strncmp(term, "linux", 5) == 0;
-}
-
 bool worth_asking(const char* term) {
   return places_cursor(term) && !is_linux_console(term);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "services/platform/common/terminal_type.h"
 #include "services/platform/terminal/canvas/cell_canvas.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
 #include "services/platform/terminal/terminal_query.h"
@@ -28,13 +29,6 @@ struct PictureMode {
   int largest_sixel_width = 0, largest_sixel_height = 0;  // 0 when not told
   friend bool operator==(const PictureMode&, const PictureMode&) = default;
 };
-
-// Whether a terminal of type `term` can place the cursor at all: not when
-// TERM is unset, empty or "dumb".
-bool places_cursor(const char* term);
-
-// The Linux console: 16 colours and fonts without braille.
-bool is_linux_console(const char* term);
 
 // Whether the asked terminal is worth asking: the Linux console does not know
 // the questions and could show them.
