@@ -2,8 +2,8 @@
 
 #include "services/keyboard.h"
 #include "services/platform/common/frame_pacer.h"
-#include "services/platform/keys/key_queue.h"
 #include "services/platform/common/picture_fit.h"
+#include "services/platform/keys/key_queue.h"
 #include "services/platform/window/window_keys.h"
 
 namespace ringsweep {

@@ -2,8 +2,8 @@
 
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
-#include "services/platform/keys/key_input.h"
 #include "services/platform/common/text_screen.h"
+#include "services/platform/keys/key_input.h"
 
 namespace ringsweep {
 

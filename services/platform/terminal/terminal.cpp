@@ -10,8 +10,8 @@
 
 #include "services/platform/posix/fd_io.h"
 #include "services/platform/posix/process_exit.h"
-#include "services/platform/terminal/terminal_query.h"
 #include "services/platform/posix/terminal_session.h"
+#include "services/platform/terminal/terminal_query.h"
 
 namespace ringsweep {
 

@@ -7,10 +7,10 @@
 
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
-#include "services/platform/keys/key_input.h"
-#include "services/platform/keys/key_queue.h"
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/common/text_screen.h"
+#include "services/platform/keys/key_input.h"
+#include "services/platform/keys/key_queue.h"
 #include "services/platform/window/window_presenter.h"
 
 namespace ringsweep {
