@@ -16,8 +16,8 @@ using testing::scattered_page;
 // or in another colour: the smallest differences there are.
 std::vector<Page> one_pixel_pages() {
   std::vector<Page> pages;
-  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{319},
-                               std::size_t{320}, Page{}.size() - 1}) {
+  for (const std::size_t at :
+       {std::size_t{0}, std::size_t{1}, std::size_t{319}, std::size_t{320}, Page{}.size() - 1}) {
     for (const std::uint8_t colour : {1, 2, 15}) {
       Page page{};
       page[at] = colour;
