@@ -42,7 +42,8 @@ std::vector<Clock::time_point> page_times(PtyProgram& program, std::chrono::mill
 // longer, never shorter than its pause, so the shortest one is the truest.
 std::chrono::milliseconds shortest_interval(const std::vector<Clock::time_point>& times) {
   auto shortest = Clock::duration::max();
-  for (std::size_t i = 1; i < times.size(); ++i) shortest = std::min(shortest, times[i] - times[i - 1]);
+  for (std::size_t i = 1; i < times.size(); ++i)
+    shortest = std::min(shortest, times[i] - times[i - 1]);
   return std::chrono::duration_cast<std::chrono::milliseconds>(shortest);
 }
 
