@@ -46,8 +46,8 @@ void KeyInput::read_available() {
   if (terminal_) terminal_->read_available();
 }
 
-void KeyInput::feed(std::string_view bytes) {
-  if (terminal_) terminal_->feed(bytes);
+void KeyInput::feed(std::string_view bytes, Clock::time_point at) {
+  if (terminal_) terminal_->feed(bytes, at);
 }
 
 std::optional<KeyInput::Clock::time_point> KeyInput::deadline() const {

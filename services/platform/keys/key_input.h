@@ -48,8 +48,8 @@ class KeyInput {
   std::optional<Clock::time_point> deadline() const;
 
   // Takes bytes that were read from the terminal elsewhere (keys typed while
-  // it was being asked something) as if they had just arrived.
-  void feed(std::string_view bytes);
+  // it was being asked something) as arrived at `at`.
+  void feed(std::string_view bytes, Clock::time_point at);
 
  private:
   std::optional<TerminalKeyInput> terminal_;

@@ -48,10 +48,9 @@ void TerminalKeyInput::read_available() {
   }
 }
 
-void TerminalKeyInput::feed(std::string_view bytes) {
+void TerminalKeyInput::feed(std::string_view bytes, KeyDecoder::Clock::time_point at) {
   if (bytes.empty()) return;
-  keys_.feed(bytes, KeyDecoder::Clock::now());
-  read_available();
+  keys_.feed(bytes, at);
 }
 
 KeyPoll TerminalKeyInput::poll(KeyLook look) {

@@ -39,8 +39,9 @@ class TerminalKeyInput {
   // Reads what the terminal has sent so far into the decoder.
   void read_available();
   // Takes bytes that were read from the terminal elsewhere (keys typed while
-  // it was being asked something) as if they had just arrived.
-  void feed(std::string_view bytes);
+  // it was being asked something) as arrived at `at`, before anything read
+  // later.
+  void feed(std::string_view bytes, KeyDecoder::Clock::time_point at);
   KeyPoll poll(KeyLook look);
   // Sleeps until `deadline`, reading keys as they arrive so that each is timed
   // by its arrival; with `enter_or_escape_ends_it`, no longer once an Enter or

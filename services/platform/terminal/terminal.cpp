@@ -56,6 +56,18 @@ TerminalPlatform::~TerminalPlatform() {
   terminal_session::restore();
 }
 
+// The start-up line and its clearing go to the alternate screen, so the
+// shell's screen is left as it was.
+void TerminalPlatform::write_line(std::string_view text) {
+  terminal_session::enter_screen();
+  text_.write_line(text);
+}
+
+void TerminalPlatform::clear_text() {
+  terminal_session::enter_screen();
+  text_.clear();
+}
+
 void TerminalPlatform::open_display() {
   terminal_session::enter_screen();
   const char* term = std::getenv("TERM");
@@ -64,10 +76,11 @@ void TerminalPlatform::open_display() {
   // arrive with the keys, and are taken out of them here.
   if (keys_.is_terminal() && worth_asking(term)) {
     const winsize size = terminal_size(output_.fd());
-    std::string keys;
+    std::vector<KeyArrival> keys;
     answers = ask_terminal(keys_.terminal_fd(), output_.fd(),
                            size.ws_xpixel == 0 || size.ws_ypixel == 0, longest_query, keys);
-    keys_.feed(keys);
+    // Each at its own time: an Escape and a key after it stay apart.
+    for (const KeyArrival& arrival : keys) keys_.feed(arrival.bytes, arrival.at);
   }
   mode_ = choose_mode(
       term, locale_is_utf8(),

@@ -26,8 +26,8 @@ class TerminalPlatform final : public Platform {
   static std::unique_ptr<TerminalPlatform> try_create();
   ~TerminalPlatform() override;
 
-  void write_line(std::string_view text) override { text_.write_line(text); }
-  void clear_text() override { text_.clear(); }
+  void write_line(std::string_view text) override;
+  void clear_text() override;
   void open_display() override;
   void show(const Page& page) override;
   KeyPoll poll_key(KeyLook look) override;
@@ -41,7 +41,7 @@ class TerminalPlatform final : public Platform {
   void present_if_ready();
   void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
 
-  TextScreen text_;
+  TextScreen text_{true};  // on the alternate screen, which the session enters
   TerminalOutput output_;
   KeyInput keys_;
   FramePacer pacer_;
