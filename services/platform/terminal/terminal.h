@@ -5,9 +5,9 @@
 
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
+#include "services/platform/common/page_book.h"
 #include "services/platform/common/text_screen.h"
 #include "services/platform/keys/key_input.h"
-#include "services/platform/terminal/canvas/page_book.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
 #include "services/platform/terminal/canvas/terminal_picture.h"
 #include "services/platform/terminal/picture_mode.h"
