@@ -88,6 +88,10 @@ struct Rounding {
   std::uint32_t float_bits;
 };
 
+void PrintTo(const Rounding& row, std::ostream* out) {
+  *out << std::hexfloat << row.hi << " + " << row.lo;
+}
+
 class RoundingToFloat : public ::testing::TestWithParam<Rounding> {};
 
 TEST_P(RoundingToFloat, HappensOnceOnTheWholeValue) {
