@@ -59,8 +59,8 @@ void RendererPresenter::lay_out(const Area& fitted, int, int) {
   pages_.resize(fitted.width, fitted.height);
 }
 
-bool RendererPresenter::present(const Page& page) {
-  SDL_Texture* picture = pages_.texture_for(page);
+bool RendererPresenter::present(const Page& page, PageKey key) {
+  SDL_Texture* picture = pages_.texture_for(page, key);
   if (!picture) return false;
   const SDL_Rect target{fitted_.x, fitted_.y, fitted_.width, fitted_.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
