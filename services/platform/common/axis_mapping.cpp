@@ -16,7 +16,8 @@ int under_centre(int i, int from, int to) {
 
 std::vector<int> nearest_pixels(int outputs, int inputs) {
   std::vector<int> from(static_cast<std::size_t>(std::max(outputs, 0)));
-  for (int i = 0; i < outputs; ++i) from[static_cast<std::size_t>(i)] = under_centre(i, outputs, inputs);
+  for (int i = 0; i < outputs; ++i)
+    from[static_cast<std::size_t>(i)] = under_centre(i, outputs, inputs);
   return from;
 }
 
