@@ -35,7 +35,7 @@ class TerminalPlatform final : public Platform {
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
  private:
-  explicit TerminalPlatform(int picture_fd);
+  explicit TerminalPlatform(UniqueFd picture_fd);
 
   void relayout();
   void present_if_ready();
