@@ -378,14 +378,9 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
             << " %)\n";
   EXPECT_NEAR(*aspect, 4.0 / 3.0, 4.0 / 3.0 * tolerance) << "the picture is not 4:3 on the screen";
 
-  // The replay acts on Escape only at its look before the pause, so the
-  // presses go on until one lands there; they wander in time, so they cannot
-  // lock onto the replay's cycle and always land in the other look.
-  for (int press = 0; press < 30 && terminal.program() > 0; ++press) {
-    key(*window, "Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + press * 13 % 40));
-  }
-  EXPECT_EQ(terminal.wait_for_status(5s), "0");
+  // One press of Escape ends the replay, wherever in its pass it lands.
+  key(*window, "Escape");
+  EXPECT_EQ(terminal.wait_for_status(5s), "0") << "one Escape did not end the replay";
   EXPECT_EQ(terminal.settings_after(), terminal.settings_before());
   Screenshot after = client_.grab(*window);
   for (auto end = std::chrono::steady_clock::now() + 5s;

@@ -19,8 +19,8 @@ KeyInput::KeyInput(bool window_keys) {
   }
 }
 
-KeyPoll KeyInput::poll() {
-  if (terminal_) return terminal_->poll();
+KeyPoll KeyInput::poll(KeyLook look) {
+  if (terminal_) return terminal_->poll(look);
   if (redirected_) return redirected_->poll();
   return {};
 }
@@ -28,6 +28,14 @@ KeyPoll KeyInput::poll() {
 void KeyInput::wait_until(Clock::time_point deadline) {
   if (terminal_) {
     terminal_->wait_until(deadline);
+  } else {
+    std::this_thread::sleep_until(deadline);
+  }
+}
+
+void KeyInput::pause_until(Clock::time_point deadline) {
+  if (terminal_) {
+    terminal_->wait_until(deadline, /*enter_or_escape_ends_it=*/true);
   } else {
     std::this_thread::sleep_until(deadline);
   }

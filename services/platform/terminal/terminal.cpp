@@ -112,21 +112,22 @@ void TerminalPlatform::show(const Page& page) {
   wait_until(pacer_.hold_until(Clock::now()));
 }
 
-KeyPoll TerminalPlatform::poll_key() {
+KeyPoll TerminalPlatform::poll_key(KeyLook look) {
   if (terminal_session::take_redraw() && open_) relayout();
   output_.flush();
   present_if_ready();
-  return keys_.poll();
+  return keys_.poll(look);
 }
 
 void TerminalPlatform::pause_for(std::chrono::milliseconds duration) {
-  wait_until(Clock::now() + duration);
+  wait_until(Clock::now() + duration, /*enter_or_escape_ends_it=*/true);
 }
 
 // Sleeps until `deadline` while the terminal has the program's attention:
 // keys are read as they come (so a lone ESC is timed right), queued output is
-// written as the terminal takes it, and a resize is drawn at once.
-void TerminalPlatform::wait_until(Clock::time_point deadline) {
+// written as the terminal takes it, and a resize is drawn at once. A pause
+// ends early once a person's Enter or Escape waits.
+void TerminalPlatform::wait_until(Clock::time_point deadline, bool enter_or_escape_ends_it) {
   for (;;) {
     if (terminal_session::take_redraw() && open_) relayout();
     output_.flush();
@@ -136,6 +137,7 @@ void TerminalPlatform::wait_until(Clock::time_point deadline) {
     // A terminal that hung up ends the run at the next key poll: no pause
     // is worth waiting out for it.
     if (now >= deadline || keys_.gone()) return;
+    if (enter_or_escape_ends_it && keys_.holds_enter_or_escape()) return;
     Clock::time_point wake_at = deadline;
     if (const auto escape = keys_.deadline()) wake_at = std::min(wake_at, *escape);
     pollfd watched[3];

@@ -30,7 +30,7 @@ class TerminalPlatform final : public Platform {
   void clear_text() override;
   void open_display() override;
   void show(const Page& page) override;
-  KeyPoll poll_key() override;
+  KeyPoll poll_key(KeyLook look) override;
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
@@ -39,7 +39,7 @@ class TerminalPlatform final : public Platform {
 
   void relayout();
   void present_if_ready();
-  void wait_until(FramePacer::Clock::time_point deadline);
+  void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
 
   TextScreen text_{true};  // on the alternate screen, which the session enters
   TerminalOutput output_;

@@ -92,17 +92,17 @@ void WindowPlatform::show(const Page& page) {
   wait_until(pacer_.hold_until(Clock::now()));
 }
 
-KeyPoll WindowPlatform::poll_key() {
+KeyPoll WindowPlatform::poll_key(KeyLook look) {
   take_pending_events();
-  if (standard_input_.is_redirected()) return standard_input_.poll();
-  if (std::optional<std::string> key = window_keys_.take()) {
+  if (standard_input_.is_redirected()) return standard_input_.poll(look);
+  if (std::optional<std::string> key = window_keys_.take(look)) {
     return {KeyPoll::Kind::key, std::move(*key)};
   }
   return {};
 }
 
 void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
-  wait_until(Clock::now() + duration);
+  wait_until(Clock::now() + duration, /*enter_or_escape_ends_it=*/true);
 }
 
 // Handles every event that has arrived; a storm of resizes is painted once.
@@ -115,10 +115,12 @@ void WindowPlatform::take_pending_events() {
   }
 }
 
-// Sleeps on the window's events until `deadline`, handling each as it comes.
-void WindowPlatform::wait_until(Clock::time_point deadline) {
+// Sleeps on the window's events until `deadline`, handling each as it comes;
+// a pause no longer once an Enter or an Escape pressed in the window waits.
+void WindowPlatform::wait_until(Clock::time_point deadline, bool enter_or_escape_ends_it) {
   take_pending_events();
   for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+    if (enter_or_escape_ends_it && window_keys_.holds_enter_or_escape()) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) {

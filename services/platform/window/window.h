@@ -28,7 +28,7 @@ class WindowPlatform final : public Platform {
   void clear_text() override { text_.clear(); }
   void open_display() override;
   void show(const Page& page) override;
-  KeyPoll poll_key() override;
+  KeyPoll poll_key(KeyLook look) override;
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
@@ -37,7 +37,7 @@ class WindowPlatform final : public Platform {
 
   void handle(const SDL_Event& event);
   void take_pending_events();
-  void wait_until(FramePacer::Clock::time_point deadline);
+  void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
   void toggle_fullscreen();
   void close();
   bool display_lost() const;
