@@ -54,4 +54,9 @@ std::optional<KeyInput::Clock::time_point> KeyInput::deadline() const {
   return terminal_->deadline();
 }
 
+const TerminalReplies& KeyInput::replies() const {
+  static const TerminalReplies none;
+  return terminal_ ? terminal_->replies() : none;
+}
+
 }  // namespace ringsweep

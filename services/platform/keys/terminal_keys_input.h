@@ -22,6 +22,7 @@ class TerminalKeys {
   bool holds_enter_or_escape(Clock::time_point now);
   // When a pending lone ESC becomes Escape, if one is pending.
   std::optional<Clock::time_point> deadline() const { return decoder_.deadline(); }
+  const TerminalReplies& replies() const { return decoder_.replies(); }
 
  private:
   void queue_decoded(Clock::time_point now);
@@ -56,6 +57,8 @@ class TerminalKeyInput {
   bool gone() const { return gone_; }
   // When a pending lone ESC becomes Escape: a waiter must look again then.
   std::optional<KeyDecoder::Clock::time_point> deadline() const { return keys_.deadline(); }
+  // What the terminal replied among the keys read so far.
+  const TerminalReplies& replies() const { return keys_.replies(); }
 
  private:
   UniqueFd fd_;
