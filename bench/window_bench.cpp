@@ -15,12 +15,12 @@
 
 #include "bench/shown_pages.h"
 #include "services/page_store.h"
-#include "services/platform/frame_pacer.h"
-#include "services/platform/picture_scaler.h"
-#include "services/platform/renderer_presenter.h"
-#include "services/platform/wayland_presenter.h"
-#include "services/platform/wayland_seat.h"
-#include "services/platform/window.h"
+#include "services/platform/common/frame_pacer.h"
+#include "services/platform/common/picture_scaler.h"
+#include "services/platform/window/renderer_presenter.h"
+#include "services/platform/window/wayland/wayland_presenter.h"
+#include "services/platform/window/wayland/wayland_seat.h"
+#include "services/platform/window/window.h"
 
 namespace ringsweep {
 namespace {
