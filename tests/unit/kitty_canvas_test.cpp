@@ -179,6 +179,18 @@ TEST(KittyCanvas, SendsThePngInStrictBase64WithEveryPadding) {
   EXPECT_EQ(tails.size(), 3u);
 }
 
+// A terminal of 10000 x 10000 cells gets an image no larger than 8 screen
+// pixels a page pixel, centred, as text cells are capped.
+TEST(KittyCanvas, OnAHugeTerminalTheImageStopsAt2560By1920) {
+  KittyCanvas canvas(10000, 10000, 10, 20, ColourDepth::direct);
+  const std::vector<KittyCommand> commands = kitty_commands(canvas.draw(scattered_page(3), 1));
+  ASSERT_FALSE(commands.empty());
+  const PngPicture image = decode_png(from_base64(commands[0].data));
+  EXPECT_EQ(image.width, 2560);
+  EXPECT_EQ(image.height, 1920);
+  EXPECT_EQ(canvas.layout().first_column, (10000 * 10 - 2560) / 2 / 10);
+}
+
 TEST(KittyCanvas, SendsEachPageOnceThenOnlySwitchesBetweenThem) {
   KittyCanvas canvas(100, 30, 9, 18, ColourDepth::direct);
   const PixelLayout& layout = canvas.layout();
