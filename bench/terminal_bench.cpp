@@ -13,7 +13,7 @@
 #if RINGSWEEP_KITTY
 #include "services/platform/terminal/canvas/kitty_canvas.h"
 #endif
-#include "services/platform/terminal/canvas/page_book.h"
+#include "services/platform/common/page_book.h"
 #include "services/platform/terminal/canvas/sixel_canvas.h"
 #include "services/platform/terminal/canvas/terminal_picture.h"
 #include "services/platform/terminal/picture_mode.h"

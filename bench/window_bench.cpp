@@ -97,9 +97,13 @@ void present_pages(benchmark::State& state, const std::string& how, bool replay)
     // scale 2 have left SDL_DestroyWindow waiting for ever for the
     // compositor's answer.)
     FramePacer pacer(60);
+    PageBook book;
+    std::vector<PageKey> keys;
+    for (const Page& page : pages) keys.push_back(book.key_of(page));
     std::size_t next = 0;
     for (auto _ : state) {
-      presenter->present(pages[next++ % pages.size()]);
+      const std::size_t shown = next++ % pages.size();
+      presenter->present(pages[shown], keys[shown]);
       SDL_PumpEvents();
       std::this_thread::sleep_until(pacer.hold_until(FramePacer::Clock::now()));
     }

@@ -17,7 +17,7 @@ function(ringsweep_web_page target folder)
     # Waiting for a display refresh and sleeping through a pause give the
     # browser its thread back; Asyncify lets the program's plain loops do so.
     -sASYNCIFY
-    "-sASYNCIFY_IMPORTS=[ringsweep_page_wait_for_refresh]"
+    "-sASYNCIFY_IMPORTS=[ringsweep_page_wait_for_refresh,ringsweep_page_pause]"
     -sASYNCIFY_STACK_SIZE=16384
     "--js-library=${page_library}")
   set_target_properties(${target} PROPERTIES

@@ -318,19 +318,22 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
                               " of " + std::to_string(size->x_pixels / size->columns) + "x" +
                               std::to_string(size->y_pixels / size->rows) + " px");
 
-  // The shell's screen before the run, blank with the cursor at its top left
-  // as the program's own start leaves it: the cursor cell differs from the
-  // empty rest.
+  // The shell's screen before the run: its six lines, and the cursor on the
+  // row below them, which differs from the empty rest.
   const Screenshot shell_screen = settled(*window);
   const ShotCells shell_cells = cells_of(shell_screen, *size);
   const Rgb empty = shell_screen.at(size->x_pixels - 1, size->y_pixels - 1);
-  bool cursor_drawn = false;
-  for (int y = 0; y < shell_cells.cell_height; ++y) {
-    for (int x = 0; x < shell_cells.cell_width; ++x) {
-      cursor_drawn |= !(shell_screen.at(x, y) == empty);
+  const auto row_drawn = [&](int row) {
+    bool drawn = false;
+    for (int y = row * shell_cells.cell_height; y < (row + 1) * shell_cells.cell_height; ++y) {
+      for (int x = 0; x < 4 * shell_cells.cell_width; ++x) {
+        drawn |= !(shell_screen.at(x, y) == empty);
+      }
     }
-  }
-  ASSERT_TRUE(cursor_drawn) << "no cursor on the shell's screen to compare with";
+    return drawn;
+  };
+  ASSERT_TRUE(row_drawn(0) && row_drawn(5)) << "no lines on the shell's screen to compare with";
+  ASSERT_TRUE(row_drawn(6)) << "no cursor on the shell's screen to compare with";
 
   terminal.start_program();
   // The drawing takes about 13 s; from its last frames on, the pages on view
@@ -375,14 +378,9 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
             << " %)\n";
   EXPECT_NEAR(*aspect, 4.0 / 3.0, 4.0 / 3.0 * tolerance) << "the picture is not 4:3 on the screen";
 
-  // The replay acts on Escape only at its look before the pause, so the
-  // presses go on until one lands there; they wander in time, so they cannot
-  // lock onto the replay's cycle and always land in the other look.
-  for (int press = 0; press < 30 && terminal.program() > 0; ++press) {
-    key(*window, "Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + press * 13 % 40));
-  }
-  EXPECT_EQ(terminal.wait_for_status(5s), "0");
+  // One press of Escape ends the replay, wherever in its pass it lands.
+  key(*window, "Escape");
+  EXPECT_EQ(terminal.wait_for_status(5s), "0") << "one Escape did not end the replay";
   EXPECT_EQ(terminal.settings_after(), terminal.settings_before());
   Screenshot after = client_.grab(*window);
   for (auto end = std::chrono::steady_clock::now() + 5s;

@@ -133,6 +133,19 @@ class Terminal : public ::testing::Test {
   // shell is not interactive, so the settings after are the program's own: an
   // interactive shell puts back the modes of a job a signal ended.
   void start(const std::string& input = "") {
+    // Lines of the shell's own first, so that a run that wrote on the
+    // shell's screen or moved its cursor shows on it afterwards.
+    pane_.type_line("printf 'shell line %s\\n' 1 2 3 4 5 6");
+    ASSERT_TRUE(pane_.wait_for(
+        [&] {
+          return pane_.text().find("shell line 6\n") != std::string::npos &&
+                 pane_.format("#{cursor_y}") != "0";
+        },
+        5s))
+        << pane_.text();
+    pane_.wait_for([] { return false; }, 100ms);  // the prompt after the lines
+    shell_screen_ = pane_.text();
+    shell_cursor_row_ = std::atoi(pane_.format("#{cursor_y}").c_str());
     std::ofstream(folder_ + "/run")
         << "ulimit -c 0; stty -g > " << folder_ << "/before; " << input << RINGSWEEP_BINARY
         << "; echo $? > " << folder_ << "/status; stty -g > " << folder_ << "/after\n";
@@ -165,13 +178,26 @@ class Terminal : public ::testing::Test {
   // and the start-up line, written before the picture opened, was cleared
   // from the shell's screen rather than left under its prompt (unless the
   // terminal cannot be sent the clearing at all).
-  void expect_terminal_restored(bool startup_line_cleared = true) {
+  // A terminal resized during the run may reflow the shell's lines: only its
+  // cursor is compared then.
+  void expect_terminal_restored(bool startup_line_cleared = true, bool resized = false) {
     EXPECT_FALSE(pane_.alternate_screen());
     EXPECT_TRUE(pane_.cursor_shown());
     EXPECT_EQ(pane_.format("#{wrap_flag}"), "1") << "line wrap is off";
     EXPECT_EQ(read_file(folder_ + "/after"), read_file(folder_ + "/before"));
-    if (!startup_line_cleared) return;
+    // The shell's screen is as it was above the line the program was started
+    // from, and the cursor below that line.
     const std::string text = pane_.text();
+    std::istringstream before(shell_screen_), after(text);
+    std::string was, now;
+    for (int row = 0; !resized && row < shell_cursor_row_ && std::getline(before, was); ++row) {
+      ASSERT_TRUE(std::getline(after, now)) << text;
+      EXPECT_EQ(now, was) << "row " << row << " of the shell's screen changed:\n" << text;
+    }
+    EXPECT_GT(std::atoi(pane_.format("#{cursor_y}").c_str()), shell_cursor_row_)
+        << "the cursor is not below the line the program was started from:\n"
+        << text;
+    if (!startup_line_cleared) return;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
       EXPECT_NE(line, "1") << "the start-up line stayed on the shell's screen:\n" << text;
@@ -189,6 +215,8 @@ class Terminal : public ::testing::Test {
 
   TmuxPane pane_;
   std::string folder_;
+  std::string shell_screen_;  // the shell's screen just before the run
+  int shell_cursor_row_ = 0;
 };
 
 class LargeTerminal : public Terminal {
@@ -223,7 +251,7 @@ TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
       << pane_.text();
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
-  expect_terminal_restored();
+  expect_terminal_restored(true, true);
 }
 
 TEST_F(Terminal, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
@@ -439,7 +467,7 @@ TEST_F(SmallTerminal, SaysSoUntilItGrows) {
   std::this_thread::sleep_for(200ms);
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
-  expect_terminal_restored();
+  expect_terminal_restored(true, true);
 }
 
 }  // namespace

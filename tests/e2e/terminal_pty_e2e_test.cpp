@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -69,8 +70,8 @@ TEST_P(EndingSignal, PutsTheTerminalBackThenEndsAsTheSignalDoes) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
                                            SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1, SIGUSR2,
-                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,
-                                           SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
+                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+                                           SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
                          [](const auto& test) { return signal_name(test.param); });
 
 // A terminal that reads 1 KB a second, far less than a page of a big picture,
@@ -262,6 +263,52 @@ TEST_P(StopRightAfter, TheSettingsChangeLeavesTheTerminalPutBack) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, StopRightAfter, ::testing::Values("raw", "restore"),
                          [](const auto& test) { return test.param; });
+
+// The start-up questions, which the program writes before its first page.
+constexpr std::string_view questions_start = "\x1b_Gi=31";
+constexpr std::string_view device_attributes = "\x1b[?62;22c";
+
+// Escape and then Enter 40 ms apart while the program waits for the answers
+// to its start-up questions, which come after both: the Enter is Enter, so
+// the replay starts, where an Escape ends the run long before the 13 s of
+// drawing would be over.
+TEST(KeysDuringTheQuestions, KeepTheirTiming) {
+  PtyProgram program({});
+  ASSERT_TRUE(program.wait_for_output(questions_start, 5s));
+  program.type("\x1b");
+  std::this_thread::sleep_for(40ms);
+  program.type("\r");
+  program.type(device_attributes);
+  std::this_thread::sleep_for(300ms);
+  const std::optional<int> status = press_until_the_end(program, "\x1b", 3s);
+  ASSERT_TRUE(status.has_value()) << "the Enter typed during the questions was lost";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  expect_put_back(program);
+}
+
+// A terminal that sends its device attributes every 10 ms, asked or not:
+// Escape still ends the replay.
+TEST(StreamedReplies, LeaveEscapeWorking) {
+  PtyProgram program({});
+  std::atomic<bool> streaming{true};
+  std::thread terminal([&] {
+    while (streaming) {
+      program.type(device_attributes);
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+  const bool started = program.wait_for_output(enter_screen, 5s);
+  program.type("\r");
+  std::this_thread::sleep_for(300ms);
+  const std::optional<int> status =
+      started ? press_until_the_end(program, "\x1b", 5s) : std::nullopt;
+  streaming = false;
+  terminal.join();
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(status.has_value()) << "Escape did not end the run";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  expect_put_back(program);
+}
 
 // Holding Left for two seconds (a repeat every 40 ms) and then pressing
 // Escape: the held key's repeats do not pile up ahead of the Escape, which

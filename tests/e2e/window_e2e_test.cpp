@@ -310,7 +310,7 @@ TEST_F(WindowRun, ArrowsChangeThePaceOfTheReplay) {
   keys("Return");
   std::this_thread::sleep_for(500ms);
   const int at_start = page_changes(1500ms);
-  keys("Left Left Left Left", /*burst=*/true);  // the pace step takes every other one
+  keys("Left Left Left Left", /*burst=*/true);  // each pace step takes one
   std::this_thread::sleep_for(1s);
   const int slower = page_changes(1500ms);
   keys("Right Right Right Right Right Right Right Right Right Right Right Right", /*burst=*/true);
@@ -321,6 +321,106 @@ TEST_F(WindowRun, ArrowsChangeThePaceOfTheReplay) {
   press_until_the_end("Escape");
   expect_exit_zero(3s);
 }
+
+// When the page on view changes from now on, watched through screenshots for
+// `span` or until `enough` changes have been seen.
+std::vector<std::chrono::steady_clock::time_point> change_times(Desktop& desktop,
+                                                                std::chrono::milliseconds span,
+                                                                std::size_t enough) {
+  std::vector<std::chrono::steady_clock::time_point> times;
+  Screenshot last = desktop.grab();
+  for (auto end = std::chrono::steady_clock::now() + span;
+       std::chrono::steady_clock::now() < end && times.size() < enough;) {
+    Screenshot shot = desktop.grab();
+    if (!(shot == last)) times.push_back(std::chrono::steady_clock::now());
+    last = std::move(shot);
+  }
+  return times;
+}
+
+// Keys pressed one at a time, as a person presses them: each one acts, at
+// every pace and wherever in the replay's pass it lands.
+class PersonPresses : public OnEveryDesktop {
+ protected:
+  // Starts the program and, with a second of drawing on its pages (so that
+  // each page differs from the next), goes to the replay.
+  void start_the_replay() {
+    start();
+    std::this_thread::sleep_for(1s);
+    keys("Return");
+    ASSERT_EQ(change_times(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
+  }
+
+  // The shortest time between two page changes: load only lengthens a pass,
+  // so the shortest is the truest measure of the pause.
+  static std::chrono::milliseconds shortest_interval(
+      const std::vector<std::chrono::steady_clock::time_point>& times) {
+    auto shortest = std::chrono::steady_clock::duration::max();
+    for (std::size_t i = 1; i < times.size(); ++i) {
+      shortest = std::min(shortest, times[i] - times[i - 1]);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(shortest);
+  }
+};
+
+TEST_P(PersonPresses, OneEscapeEndsTheReplayInEveryRun) {
+  for (int run = 0; run < 3; ++run) {
+    start_the_replay();
+    std::this_thread::sleep_for(std::chrono::milliseconds(run * 29 % 50));
+    keys("Escape");
+    expect_exit_zero(3s);
+    if (HasFailure()) return;
+    exit_status_.reset();
+    child_ = {};
+    for (int fd : {terminal_.near_end, terminal_.far_end}) {
+      if (fd >= 0) close(fd);
+    }
+    terminal_ = {};
+  }
+}
+
+// Four single Left presses half a second apart: the pause goes from 23 to
+// 368 steps of a millisecond (184 after three, 736 after five).
+TEST_P(PersonPresses, FourSingleLeftPressesDoubleThePauseFourTimes) {
+  start_the_replay();
+  for (int press = 0; press < 4; ++press) {
+    keys("Left");
+    std::this_thread::sleep_for(500ms);
+  }
+  const auto times = change_times(*desktop_, 5s, 6);
+  ASSERT_GE(times.size(), 4u) << "the replay stopped";
+  const auto interval = shortest_interval(times);
+  EXPECT_GE(interval, 300ms) << "fewer than four doublings";
+  EXPECT_LT(interval, 700ms) << "more than four doublings";
+  keys("Escape");
+  expect_exit_zero(3s);
+}
+
+// One Escape in the middle of the longest pause, 5888 steps, ends the run at
+// once rather than after the pause.
+TEST_P(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
+  start_the_replay();
+  keys("Left Left Left Left Left Left Left Left", /*burst=*/true);
+  // The change that follows the 2944-step pause starts the longest one.
+  std::optional<std::chrono::steady_clock::time_point> last;
+  for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+    const auto next = change_times(*desktop_, 6s, 1);
+    ASSERT_EQ(next.size(), 1u) << "no page change for 6 s before the longest pause";
+    if (last && next[0] - *last > 2500ms) break;
+    last = next[0];
+  }
+  std::this_thread::sleep_for(1500ms);
+  const auto pressed = std::chrono::steady_clock::now();
+  keys("Escape");
+  exit_status_ = wait_for_exit(child_.pid, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s) << "the run waited for the pause";
+  expect_exit_zero(3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PersonPresses,
+                         ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
+                                           DesktopCase{"Sway", DesktopKind::sway, 1}),
+                         desktop_name);
 
 TEST_P(OnEveryDesktop, ClosingEndsTheRunAtOnceEvenInALongPause) {
   start();

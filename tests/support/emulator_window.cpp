@@ -83,9 +83,12 @@ EmulatorWindow::EmulatorWindow(const std::vector<std::string>& command,
   write_file(home + "/.mlterm/aafont", "DEFAULT = DejaVu Sans Mono\nU+2800-28FF = DejaVu Sans\n");
 
   const std::string f = quoted(folder_);
+  // Lines of the shell's own on its screen, the cursor below them: a run
+  // that writes on the shell's screen or moves its cursor shows afterwards.
   const std::string script = "echo $$ > " + f + "/shell; printf '\\033[H\\033[2J'; " +
-                             quoted(probe) + " > " + f + "/size.part && mv " + f + "/size.part " +
-                             f + "/size; stty -g > " + f + "/before; while [ ! -e " + f +
+                             "printf 'shell line %s\\n' 1 2 3 4 5 6; " + quoted(probe) + " > " + f +
+                             "/size.part && mv " + f + "/size.part " + f + "/size; stty -g > " + f +
+                             "/before; while [ ! -e " + f +
                              "/go ]; do sleep 0.05; done; unset DISPLAY WAYLAND_DISPLAY; " +
                              "COLORTERM=truecolor " + quoted(binary) + "; status=$?; stty -g > " +
                              f + "/after; echo $status > " + f + "/status; sleep 600";

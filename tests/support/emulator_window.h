@@ -1,7 +1,7 @@
 #pragma once
 
 // A terminal emulator of the test's own on the test's own X server, running a
-// shell script that blanks the screen, notes the terminal's size and settings
+// shell script that blanks the screen, prints six lines, notes the terminal's size and settings
 // in a folder of the test's own, starts the real program when the test says
 // so, and notes the settings and exit status after it.
 

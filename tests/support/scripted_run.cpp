@@ -37,7 +37,8 @@ void ScriptedPlatform::show(const Page& page) {
   states_at_show.push_back(animation_state);
 }
 
-KeyPoll ScriptedPlatform::poll_key() {
+KeyPoll ScriptedPlatform::poll_key(KeyLook look) {
+  looks.push_back(look);
   const std::vector<KeyPoll>& polls = script_.polls();
   if (next_poll_ >= polls.size()) {
     log.push_back("poll end");
@@ -81,6 +82,7 @@ RunResult run_scripted(const KeyScript& script) {
   result.pages = page_store();
   result.active_page = active_page();
   result.log = std::move(platform.log);
+  result.looks = std::move(platform.looks);
   result.plots_at_show = std::move(platform.plots_at_show);
   result.lit_at_show = std::move(platform.lit_at_show);
   result.states_at_show = std::move(platform.states_at_show);

@@ -50,11 +50,12 @@ class ScriptedPlatform final : public Platform {
   void clear_text() override;
   void open_display() override;
   void show(const Page& page) override;
-  KeyPoll poll_key() override;
+  KeyPoll poll_key(KeyLook look) override;
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
   std::vector<std::string> log;
+  std::vector<KeyLook> looks;              // the look of each key poll, in order
   std::vector<std::size_t> plots_at_show;  // plot_point calls made before each show
   std::vector<int> lit_at_show;            // pixels not colour 0 on each page shown
   std::vector<AnimationState> states_at_show;
@@ -72,6 +73,7 @@ struct RunResult {
   PageStore pages;
   int active_page = -1;
   std::vector<std::string> log;
+  std::vector<KeyLook> looks;
   std::vector<std::size_t> plots_at_show;
   std::vector<int> lit_at_show;
   std::vector<AnimationState> states_at_show;

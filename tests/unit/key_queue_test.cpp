@@ -14,10 +14,12 @@ const std::string left{'\0', 'K'}, right{'\0', 'M'};
 const std::string enter = "\r", escape = "\x1b";
 
 // One step of a key stream: a press, an automatic repeat of a held key, or a
-// poll (which the expected keys list in order; "" is a poll that finds none).
+// poll (which the expected keys list in order; "" is a poll that finds none),
+// by the replay's pace look unless the step names another look.
 struct Step {
   enum Kind { press, repeat, poll } kind;
   std::string key;
+  KeyLook look = KeyLook::pace;
 };
 
 std::vector<Step> held(const std::string& key, int repeats) {
@@ -58,12 +60,14 @@ TEST_P(KeyStream, EachPollTakes) {
   for (const Step& step : GetParam().steps) {
     if (step.kind == Step::press) queue.push(step.key);
     if (step.kind == Step::repeat) queue.push_repeat(step.key);
-    if (step.kind == Step::poll) taken.push_back(queue.take().value_or(""));
+    if (step.kind == Step::poll) taken.push_back(queue.take(step.look).value_or(""));
   }
   EXPECT_EQ(taken, GetParam().polls);
 }
 
 const Step poll{Step::poll, ""};
+const Step enter_poll{Step::poll, "", KeyLook::after_pause};
+const Step drawing_poll{Step::poll, "", KeyLook::drawing};
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, KeyStream,
@@ -92,24 +96,61 @@ INSTANTIATE_TEST_SUITE_P(
                {left, left, left, left, left, ""}},
         Stream{"twenty_escapes", times(20, {Step::press, escape}) + times(17, poll),
                keys(std::vector<std::string>(16, escape), {""})},
-        // Full of arrows: Enter takes the place of the oldest of them.
+        // Full of arrows: Enter takes the place of the oldest of them, and
+        // waits through the pace looks for the look after the pause.
         Stream{"full_of_arrows_then_enter",
                times(8, {Step::press, left}) + times(8, {Step::press, right}) +
-                   std::vector<Step>{{Step::press, enter}} + times(17, poll),
+                   std::vector<Step>{{Step::press, enter}} + times(16, poll) +
+                   std::vector<Step>{enter_poll, enter_poll},
                keys(keys(std::vector<std::string>(7, left), std::vector<std::string>(8, right)),
-                    {enter, ""})},
-        // Full of other keys: nothing to give way, the Escape is dropped.
+                    {"", enter, ""})},
+        // Full of keys no look acts on: the Escape takes the place of one.
         Stream{"full_of_letters_then_escape",
                times(16, {Step::press, "x"}) + std::vector<Step>{{Step::press, escape}} +
-                   times(17, poll),
-               keys(std::vector<std::string>(16, "x"), {""})},
-        // A held Right gives way to Escape in a full queue, then a Left.
+                   times(2, poll),
+               {escape, ""}},
+        // A held Right gives way to Escape in a full queue, then a Left; the
+        // letters are dropped by the first look, the Enter waits for its own.
         Stream{"mixed",
                std::vector<Step>{{Step::press, "a"}} + held(right, 30) +
                    std::vector<Step>{{Step::press, "b"}, {Step::repeat, right}, poll} +
                    times(14, {Step::press, left}) +
-                   std::vector<Step>{{Step::press, escape}, {Step::press, enter}} + times(17, poll),
-               keys(keys({"a", "b"}, std::vector<std::string>(13, left)), {escape, enter, ""})}),
+                   std::vector<Step>{{Step::press, escape}, {Step::press, enter}} +
+                   times(15, poll) + std::vector<Step>{enter_poll},
+               keys(keys({right}, std::vector<std::string>(14, left)), {escape, enter})},
+        // Each look takes what it acts on and leaves the rest of the replay's
+        // keys for the other: arrows and Escape pressed during a pause
+        // outlast the look after it, an Enter pressed while a page is shown
+        // outlasts the pace look.
+        Stream{"arrows_in_a_pause_wait_for_the_pace_look",
+               std::vector<Step>{{Step::press, left},
+                                 {Step::press, "x"},
+                                 {Step::press, right},
+                                 enter_poll,
+                                 poll,
+                                 enter_poll,
+                                 poll,
+                                 poll},
+               {"", left, "", right, ""}},
+        Stream{"escape_in_a_pause_waits_for_the_pace_look",
+               std::vector<Step>{{Step::press, escape}, enter_poll, poll},
+               {"", escape}},
+        Stream{"enter_while_a_page_is_shown_waits_for_its_look",
+               std::vector<Step>{{Step::press, enter}, poll, enter_poll},
+               {"", enter}},
+        // While drawing only Enter counts: the keys before it are dropped,
+        // not kept for the replay.
+        Stream{"drawing_drops_all_but_enter",
+               std::vector<Step>{{Step::press, escape},
+                                 {Step::press, left},
+                                 {Step::press, "x"},
+                                 {Step::press, enter},
+                                 {Step::press, right},
+                                 drawing_poll,
+                                 poll,
+                                 drawing_poll,
+                                 poll},
+               {enter, right, "", ""}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The same at the terminal's queue, from the bytes a terminal sends, which
@@ -119,14 +160,15 @@ struct TerminalStep {
   int after;
   std::string bytes;
   bool poll = false;
+  KeyLook look = KeyLook::pace;
 };
 
 std::vector<TerminalStep> every(int count, int after, const std::string& bytes) {
   return std::vector<TerminalStep>(static_cast<std::size_t>(count), {after, bytes});
 }
 
-std::vector<TerminalStep> polls(int count, int after = 100) {
-  return std::vector<TerminalStep>(static_cast<std::size_t>(count), {after, "", true});
+std::vector<TerminalStep> polls(int count, int after = 100, KeyLook look = KeyLook::pace) {
+  return std::vector<TerminalStep>(static_cast<std::size_t>(count), {after, "", true, look});
 }
 
 std::vector<TerminalStep> operator+(std::vector<TerminalStep> a,
@@ -154,7 +196,7 @@ TEST_P(TerminalKeyStream, EachPollTakes) {
   for (const TerminalStep& step : GetParam().steps) {
     now += std::chrono::milliseconds(step.after);
     if (step.poll) {
-      taken.push_back(keys.take(now).value_or(""));
+      taken.push_back(keys.take(step.look, now).value_or(""));
     } else {
       keys.feed(step.bytes, now);
     }
@@ -183,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalStream{"twenty_escapes", every(20, 40, "\x1b") + polls(17),
                        keys(std::vector<std::string>(16, escape), {""})},
         TerminalStream{"full_of_arrows_then_enter",
-                       every(8, 10, left_bytes + right_bytes) + every(1, 10, "\r") + polls(17),
+                       every(8, 10, left_bytes + right_bytes) + every(1, 10, "\r") + polls(16) +
+                           polls(1, 100, KeyLook::after_pause),
                        keys(
                            [] {
                              std::vector<std::string> waiting;
@@ -192,11 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
                              waiting.erase(waiting.begin());
                              return waiting;
                            }(),
-                           {enter, ""})},
+                           {"", enter})},
         TerminalStream{"mixed",
                        every(1, 0, "ab") + every(20, 40, left_bytes) + every(1, 40, "\r") +
-                           every(30, 40, right_bytes) + every(1, 40, "\x1b") + polls(6),
-                       {"a", "b", left, enter, right, escape}}),
+                           every(30, 40, right_bytes) + every(1, 40, "\x1b") + polls(1) +
+                           polls(1, 100, KeyLook::after_pause) + polls(2),
+                       {left, enter, right, escape}},
+        // A lone ESC that arrived during a pause is Escape once its wait is
+        // over, and waits through the look after the pause for the pace look.
+        TerminalStream{"escape_in_a_pause",
+                       every(1, 0, "\x1b") + polls(1, 100, KeyLook::after_pause) + polls(1),
+                       {"", escape}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -51,15 +51,15 @@ TEST(PollKey, GivesTheScriptedKeysInTurnAndEmptyWhenNoneWaits) {
   script.key("a").none().key(left_arrow);
   ServicesOnScript services;
   services.platform = ScriptedPlatform(script);
-  EXPECT_EQ(poll_key(), "a");
-  EXPECT_EQ(poll_key(), "");
-  EXPECT_EQ(poll_key(), left_arrow);
+  EXPECT_EQ(poll_key(KeyLook::drawing), "a");
+  EXPECT_EQ(poll_key(KeyLook::pace), "");
+  EXPECT_EQ(poll_key(KeyLook::after_pause), left_arrow);
 }
 
 TEST(PollKey, TheEndOfInputEndsTheRunWithStatusZero) {
   ServicesOnScript services;
   try {
-    poll_key();
+    poll_key(KeyLook::drawing);
     FAIL() << "the run went on";
   } catch (const RunEnded& ended) {
     EXPECT_EQ(ended.status, 0);

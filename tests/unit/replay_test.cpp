@@ -122,6 +122,18 @@ TEST(Replay, QueuedKeysAreTakenByTheTwoPollsInTurn) {
   EXPECT_THAT(run.lines("pause"), ElementsAre("pause 46", "pause 23"));
 }
 
+// Each poll tells the platform which look it is, so that a person's key can
+// wait for the look that acts on it: one per frame while drawing, then the
+// pace step's and the one after the pause, in turn.
+TEST(Replay, EachPollNamesItsLook) {
+  KeyScript script;
+  script.none(2).key(enter).none(3);
+  const RunResult run = run_scripted(script);
+  EXPECT_THAT(run.looks,
+              ElementsAre(KeyLook::drawing, KeyLook::drawing, KeyLook::drawing, KeyLook::pace,
+                          KeyLook::after_pause, KeyLook::pace, KeyLook::after_pause));
+}
+
 TEST(Replay, EndOfInputEndsTheRunWithStatusZero) {
   const RunResult run = run_scripted(full_drawing());
   EXPECT_EQ(run.status, 0);

@@ -118,6 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"csi_small_left", {{0, "\x1b[d"}}, {left}},
         Case{"csi_small_right", {{0, "\x1b[c"}}, {right}},
         Case{"two_escapes_at_once", {{0, "\x1b\x1b"}}, {"\x1b"}},
+        // Escape just before a reply the terminal sends of its own: Escape.
+        Case{"escape_then_device_attributes", {{0, "\x1b"}, {5, "\x1b[?62;22c"}}, {"\x1b"}},
+        Case{"escape_then_a_string_reply", {{0, "\x1b"}, {5, "\x1bP1$r0m\x1b\\"}}, {"\x1b"}},
+        Case{"escape_then_secondary_attributes", {{0, "\x1b\x1b[>41;380;0c"}}, {"\x1b"}},
+        Case{"three_escapes_then_a_reply", {{0, "\x1b\x1b\x1b[?62c"}}, {"\x1b", "\x1b"}},
+        Case{"escape_prefixed_function_key", {{0, "\x1b\x1b[11~"}}, {}},
+        Case{"escape_prefixed_ss3_left", {{0, "\x1b\x1bOD"}}, {left}},
+        // Longer than any key: a reply, dropped whole up to its final byte.
+        Case{"overlong_reply_with_enters_in_it",
+             {{0, "\x1b[?" + std::string(40, '1') + std::string(1000, '\r') + "c\r"}},
+             {"\r"}},
         Case{"two_escapes_apart", {{0, "\x1b"}, {40, "\x1b"}}, {"\x1b", "\x1b"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -129,6 +140,23 @@ TEST(KeyDecoder, LoneEscapeWaitsThirtyMilliseconds) {
   EXPECT_EQ(decoder.next(t + milliseconds(29)), std::nullopt);
   EXPECT_EQ(decoder.next(t + milliseconds(30)), "\x1b");
   EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+// A terminal that sends its device attributes every 10 ms: an Escape
+// pressed at any moment between them is Escape, once.
+TEST(KeyDecoder, EscapeAmongRepliesEveryTenMillisecondsIsEscape) {
+  for (int offset = 0; offset < 10; ++offset) {
+    KeyDecoder decoder;
+    Clock::time_point now{std::chrono::seconds(1)};
+    std::vector<std::string> keys;
+    for (int tick = 0; tick < 100; ++tick) {
+      now += milliseconds(1);
+      if (tick % 10 == 0) decoder.feed("\x1b[?62;22c", now);
+      if (tick == 50 + offset) decoder.feed("\x1b", now);
+      while (auto key = decoder.next(now)) keys.push_back(*key);
+    }
+    EXPECT_EQ(keys, std::vector<std::string>{"\x1b"}) << "Escape " << offset << " ms after a reply";
+  }
 }
 
 TEST(KeyDecoder, EveryByteSplitOfAnArrowGivesTheArrow) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/platform/keys/terminal_keys.h"
 #include "services/platform/terminal/picture_mode.h"
 
 namespace ringsweep {
@@ -126,13 +127,47 @@ INSTANTIATE_TEST_SUITE_P(
         Reply{"an_escape_before_an_answer", {all({"\x1b", da1_plain})}, {.closed = true}, "\x1b"},
         Reply{"no_answer", {}, {}, ""},
         Reply{"garbage", {"\x1b_zz\x1b\\q\x1b[?;;c"}, {.closed = true}, "q"},
-        Reply{"an_unfinished_string_is_dropped", {"ab\x1bP1$r0;38"}, {}, "ab"},
-        // Passed on whole: the key decoder takes it as one sequence that is no key.
-        Reply{"an_overlong_sequence_is_not_an_answer",
-              {"\x1b[?" + std::string(600, '1') + "4c"},
+        // Its start goes to the key decoder, which drops the rest of it.
+        Reply{"an_unfinished_string_is_dropped", {"ab\x1bP1$r0;38"}, {}, "ab\x1bP"},
+        // Longer than any answer: dropped whole, the key after it kept.
+        Reply{"an_overlong_sequence_is_dropped_whole",
+              {"\x1b[?" + std::string(600, '1') + "4c", "x"},
               {},
-              "\x1b[?" + std::string(600, '1') + "4c"}),
+              "x"},
+        Reply{"an_overlong_string_is_dropped_whole",
+              {"\x1bP" + std::string(600, '\r'), std::string(600, '\r') + "\x1b\\x"},
+              {},
+              "x"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// An answer of a megabyte, cut by the end of the query anywhere: what the
+// reader hands on and what comes after the query go through the key decoder
+// as the program's keys do, and only the key typed after the answer is a key.
+TEST(OverlongAnswer, IsDroppedWholeWhereverTheQueryEnds) {
+  const std::string body(1 << 20, '\r');
+  const std::string digits(600, '1');
+  for (const std::string& answer :
+       {"\x1bP" + body + "\x1b\\", "\x1b_G" + body + "\x07", "\x1b[?" + digits + body + "c"}) {
+    for (const std::size_t cut :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{500}, std::size_t{514},
+          std::size_t{4096}, answer.size() - 2, answer.size() - 1, answer.size()}) {
+      AnswerReader reader;
+      const KeyDecoder::Clock::time_point t{std::chrono::seconds(1)};
+      reader.feed(std::string_view(answer).substr(0, cut), t);
+      reader.close();
+      KeyDecoder decoder;
+      for (const KeyArrival& arrival : reader.take_key_arrivals()) {
+        decoder.feed(arrival.bytes, arrival.at);
+      }
+      decoder.feed(std::string_view(answer).substr(cut), t + 1ms);
+      decoder.feed("x", t + 2ms);
+      std::vector<std::string> keys;
+      while (auto key = decoder.next(t + 100ms)) keys.push_back(*key);
+      EXPECT_EQ(keys, std::vector<std::string>{"x"})
+          << "cut at " << cut << " of " << ::testing::PrintToString(answer.substr(0, 4));
+    }
+  }
+}
 
 // However the reads cut a stream, the reader finds the same answers and the
 // same keys as from the stream in one piece: streams of answers, keys, lone
@@ -232,8 +267,10 @@ TEST_P(AskedTerminal, ChoosesTheModeFromWhatCameBackInTime) {
       fake.send(bytes);
     }
   });
+  std::vector<KeyArrival> arrivals;
+  const TerminalAnswers answers = ask_terminal(fake.program, fake.program, false, 100ms, arrivals);
   std::string keys;
-  const TerminalAnswers answers = ask_terminal(fake.program, fake.program, false, 100ms, keys);
+  for (const KeyArrival& arrival : arrivals) keys += arrival.bytes;
   terminal.join();
   // Whatever arrives after the query is over is read as keys would be.
   char rest[256];

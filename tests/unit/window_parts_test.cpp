@@ -94,9 +94,10 @@ TEST(FramePacer, UnknownOrOddRatesMeanSixtyHertz) {
 
 TEST(KeyQueue, TakesOldestFirstAndDropsWhatArrivesWhenFull) {
   KeyQueue queue;
-  for (int i = 0; i < 20; ++i) queue.push(std::string(1, static_cast<char>('a' + i)));
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(queue.take(), std::string(1, static_cast<char>('a' + i)));
-  EXPECT_EQ(queue.take(), std::nullopt);
+  const auto arrow = [](int i) { return i % 3 == 0 ? right_arrow_key : left_arrow_key; };
+  for (int i = 0; i < 20; ++i) queue.push(arrow(i));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(queue.take(KeyLook::pace), arrow(i)) << i;
+  EXPECT_EQ(queue.take(KeyLook::pace), std::nullopt);
 }
 
 SDL_Keysym pressed(SDL_Scancode scancode, SDL_Keycode sym = 0, Uint16 mod = KMOD_NONE) {

@@ -9,8 +9,8 @@ HeadlessPlatform::HeadlessPlatform() {
   if (keys_.is_terminal()) terminal_session::start(keys_.terminal_fd(), -1);
 }
 
-KeyPoll HeadlessPlatform::poll_key() {
-  return keys_.poll();
+KeyPoll HeadlessPlatform::poll_key(KeyLook look) {
+  return keys_.poll(look);
 }
 
 void HeadlessPlatform::show(const Page&) {
@@ -18,7 +18,7 @@ void HeadlessPlatform::show(const Page&) {
 }
 
 void HeadlessPlatform::pause_for(std::chrono::milliseconds duration) {
-  keys_.wait_until(FramePacer::Clock::now() + duration);
+  keys_.pause_until(FramePacer::Clock::now() + duration);
 }
 
 void HeadlessPlatform::end_process(int status, std::string_view message) {

@@ -20,7 +20,7 @@ class HeadlessPlatform final : public Platform {
   void clear_text() override { text_.clear(); }
   void open_display() override {}
   void show(const Page&) override;
-  KeyPoll poll_key() override;
+  KeyPoll poll_key(KeyLook look) override;
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 

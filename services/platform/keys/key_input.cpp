@@ -20,8 +20,8 @@ KeyInput::KeyInput(bool window_keys) {
   }
 }
 
-KeyPoll KeyInput::poll() {
-  if (terminal_) return terminal_->poll();
+KeyPoll KeyInput::poll(KeyLook look) {
+  if (terminal_) return terminal_->poll(look);
   if (redirected_) return redirected_->poll();
   return {};
 }
@@ -34,12 +34,20 @@ void KeyInput::wait_until(Clock::time_point deadline) {
   }
 }
 
+void KeyInput::pause_until(Clock::time_point deadline) {
+  if (terminal_) {
+    terminal_->wait_until(deadline, /*enter_or_escape_ends_it=*/true);
+  } else {
+    std::this_thread::sleep_until(deadline);
+  }
+}
+
 void KeyInput::read_available() {
   if (terminal_) terminal_->read_available();
 }
 
-void KeyInput::feed(std::string_view bytes) {
-  if (terminal_) terminal_->feed(bytes);
+void KeyInput::feed(std::string_view bytes, Clock::time_point at) {
+  if (terminal_) terminal_->feed(bytes, at);
 }
 
 std::optional<KeyInput::Clock::time_point> KeyInput::deadline() const {

@@ -30,10 +30,15 @@ class KeyInput {
   // The terminal's descriptor, for raw mode; -1 for a redirected input.
   int terminal_fd() const { return terminal_ ? terminal_->fd() : -1; }
 
-  KeyPoll poll();
+  KeyPoll poll(KeyLook look);
   // Sleeps until `deadline`; a terminal's keys are read as they arrive, so
   // that each is timed by its arrival.
   void wait_until(Clock::time_point deadline);
+  // The same for a pause: a person's Enter or Escape at the terminal ends it
+  // early. The bytes of a redirected input are never read ahead for it.
+  void pause_until(Clock::time_point deadline);
+  // Whether a person's Enter or Escape waits (never for a redirected input).
+  bool holds_enter_or_escape() { return terminal_ && terminal_->holds_enter_or_escape(); }
 
   // For a back-end that waits on more than the keys: the descriptor to watch
   // for keys (-1 when there is none to watch), what to read once it is ready,
@@ -43,8 +48,8 @@ class KeyInput {
   std::optional<Clock::time_point> deadline() const;
 
   // Takes bytes that were read from the terminal elsewhere (keys typed while
-  // it was being asked something) as if they had just arrived.
-  void feed(std::string_view bytes);
+  // it was being asked something) as arrived at `at`.
+  void feed(std::string_view bytes, Clock::time_point at);
 
  private:
   std::optional<TerminalKeyInput> terminal_;

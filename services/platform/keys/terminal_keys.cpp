@@ -10,7 +10,6 @@ namespace {
 
 constexpr unsigned char esc = 0x1b;
 constexpr unsigned char break_key = 0x03;
-constexpr std::size_t longest_csi = 32;
 
 }  // namespace
 
@@ -21,6 +20,7 @@ void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
 std::optional<std::string> KeyDecoder::next(Clock::time_point now) {
   if (keys_.empty() && state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
     state_ = State::ground;
+    escape_before_ = false;  // two ESCs at once are one Escape
     emit(escape_key);
   }
   if (keys_.empty()) return std::nullopt;
@@ -44,7 +44,10 @@ void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
 void KeyDecoder::abandon_late_sequence(Clock::time_point now) {
   const bool in_sequence =
       state_ == State::csi || state_ == State::ss3 || state_ == State::control_string;
-  if (in_sequence && now - sequence_at_ >= sequence_wait) state_ = State::ground;
+  if (in_sequence && now - sequence_at_ >= sequence_wait) {
+    state_ = State::ground;
+    escape_before_ = false;
+  }
   sequence_at_ = now;
 }
 
@@ -64,6 +67,7 @@ bool KeyDecoder::continue_sequence(unsigned char byte, Clock::time_point now) {
       if (byte == 'D' || byte == 'd') emit(left_arrow_key);
       if (byte == 'C' || byte == 'c') emit(right_arrow_key);
       state_ = State::ground;
+      escape_before_ = false;
       return true;
     case State::control_string:
       if (byte == 0x07) state_ = State::ground;
@@ -86,6 +90,7 @@ bool KeyDecoder::after_escape(unsigned char byte, Clock::time_point now) {
   const bool in_string = std::exchange(escape_in_string_, false);
   if (now - escape_at_ >= lone_escape_wait) {
     // The ESC stood alone long enough: it was the Escape key.
+    escape_before_ = false;
     emit(escape_key);
     return false;
   }
@@ -93,36 +98,56 @@ bool KeyDecoder::after_escape(unsigned char byte, Clock::time_point now) {
     // The string's terminator.
   } else if (byte == esc) {
     // The first ESC was a prefix, as Alt with an arrow sends on some
-    // terminals: this one may start the arrow.
+    // terminals, or the Escape key just before a reply: the sequence this
+    // one starts tells which. Before that, a third ESC shows the first was
+    // a key.
+    if (escape_before_) emit(escape_key);
+    escape_before_ = true;
     state_ = State::escape;
     escape_at_ = now;
+    return true;
   } else if (byte == '[') {
     csi_.clear();
     csi_too_long_ = false;
     state_ = State::csi;
+    return true;
   } else if (byte == 'O') {
     state_ = State::ss3;
+    return true;
   } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
+    // No key starts a string: a reply of the terminal's.
+    if (escape_before_) escape_was_a_key();
     state_ = State::control_string;
+    return true;
   }
   // Otherwise ESC and one more byte: Alt and a key, or a short terminal
   // sequence, and no key either way.
+  escape_before_ = false;
   return true;
+}
+
+void KeyDecoder::escape_was_a_key() {
+  escape_before_ = false;
+  emit(escape_key);
 }
 
 bool KeyDecoder::in_csi(unsigned char byte) {
   if (byte >= 0x40 && byte <= 0x7e) {
     finish_csi(byte);
     state_ = State::ground;
+    escape_before_ = false;
   } else if (byte >= 0x20 && byte <= 0x3f) {
     if (csi_.size() < longest_csi) {
       csi_.push_back(static_cast<char>(byte));
     } else {
       csi_too_long_ = true;
     }
+  } else if (csi_too_long_ && byte != esc) {
+    // Inside a reply longer than any key: dropped with it.
   } else {
     // Not part of a sequence: the sequence is dropped.
     state_ = State::ground;
+    escape_before_ = false;
     return false;
   }
   return true;
@@ -160,6 +185,11 @@ void KeyDecoder::start_from_ground(unsigned char byte, Clock::time_point now) {
 }
 
 void KeyDecoder::finish_csi(unsigned char final_byte) {
+  // A reply's parameters start with one of these; no key's do.
+  if (escape_before_ && !csi_.empty() && (csi_[0] == '?' || csi_[0] == '>' || csi_[0] == '=')) {
+    escape_was_a_key();
+    return;
+  }
   // ESC [ d and ESC [ c: Shift with an arrow, on terminals that send it so.
   if ((final_byte == 'd' || final_byte == 'c') && csi_.empty()) {
     emit(final_byte == 'd' ? left_arrow_key : right_arrow_key);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace ringsweep {
@@ -13,9 +14,14 @@ void TerminalKeys::feed(std::string_view bytes, Clock::time_point now) {
   queue_decoded(now);
 }
 
-std::optional<std::string> TerminalKeys::take(Clock::time_point now) {
+std::optional<std::string> TerminalKeys::take(KeyLook look, Clock::time_point now) {
   queue_decoded(now);
-  return queue_.take();
+  return queue_.take(look);
+}
+
+bool TerminalKeys::holds_enter_or_escape(Clock::time_point now) {
+  queue_decoded(now);
+  return queue_.holds_enter_or_escape();
 }
 
 void TerminalKeys::queue_decoded(Clock::time_point now) {
@@ -42,27 +48,32 @@ void TerminalKeyInput::read_available() {
   }
 }
 
-void TerminalKeyInput::feed(std::string_view bytes) {
+void TerminalKeyInput::feed(std::string_view bytes, KeyDecoder::Clock::time_point at) {
   if (bytes.empty()) return;
-  keys_.feed(bytes, KeyDecoder::Clock::now());
-  read_available();
+  keys_.feed(bytes, at);
 }
 
-KeyPoll TerminalKeyInput::poll() {
+KeyPoll TerminalKeyInput::poll(KeyLook look) {
   read_available();
-  if (std::optional<std::string> key = keys_.take(KeyDecoder::Clock::now())) {
+  if (std::optional<std::string> key = keys_.take(look, KeyDecoder::Clock::now())) {
     return {KeyPoll::Kind::key, std::move(*key)};
   }
   if (gone_) return {KeyPoll::Kind::end_of_input, {}};
   return {};
 }
 
-void TerminalKeyInput::wait_until(KeyDecoder::Clock::time_point deadline) {
+void TerminalKeyInput::wait_until(KeyDecoder::Clock::time_point deadline,
+                                  bool enter_or_escape_ends_it) {
   // Once the terminal has hung up, the next poll ends the run: no pause is
   // worth waiting out for it.
   for (auto now = KeyDecoder::Clock::now(); now < deadline && !gone_;
        now = KeyDecoder::Clock::now()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    if (enter_or_escape_ends_it && keys_.holds_enter_or_escape(now)) return;
+    // A lone ESC becomes Escape at its own deadline: wake for it then.
+    auto wake_at = deadline;
+    if (enter_or_escape_ends_it && keys_.deadline()) wake_at = std::min(wake_at, *keys_.deadline());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        std::max(wake_at - now, KeyDecoder::Clock::duration::zero()));
     pollfd ready{gone_ ? -1 : fd_, POLLIN, 0};
     ::poll(&ready, 1, static_cast<int>(left.count()));
     read_available();

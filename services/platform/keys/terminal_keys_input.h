@@ -14,8 +14,11 @@ class TerminalKeys {
   using Clock = KeyDecoder::Clock;
 
   void feed(std::string_view bytes, Clock::time_point now);
-  // The oldest waiting key, a lone ESC among them once its wait is over.
-  std::optional<std::string> take(Clock::time_point now);
+  // The oldest waiting key that `look` acts on, a lone ESC among them once
+  // its wait is over.
+  std::optional<std::string> take(KeyLook look, Clock::time_point now);
+  // Whether an Enter or an Escape waits, a lone ESC whose wait is over too.
+  bool holds_enter_or_escape(Clock::time_point now);
   // When a pending lone ESC becomes Escape, if one is pending.
   std::optional<Clock::time_point> deadline() const { return decoder_.deadline(); }
 
@@ -36,12 +39,16 @@ class TerminalKeyInput {
   // Reads what the terminal has sent so far into the decoder.
   void read_available();
   // Takes bytes that were read from the terminal elsewhere (keys typed while
-  // it was being asked something) as if they had just arrived.
-  void feed(std::string_view bytes);
-  KeyPoll poll();
+  // it was being asked something) as arrived at `at`, before anything read
+  // later.
+  void feed(std::string_view bytes, KeyDecoder::Clock::time_point at);
+  KeyPoll poll(KeyLook look);
   // Sleeps until `deadline`, reading keys as they arrive so that each is timed
-  // by its arrival.
-  void wait_until(KeyDecoder::Clock::time_point deadline);
+  // by its arrival; with `enter_or_escape_ends_it`, no longer once an Enter or
+  // an Escape waits.
+  void wait_until(KeyDecoder::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
+  // Whether an Enter or an Escape waits.
+  bool holds_enter_or_escape() { return keys_.holds_enter_or_escape(KeyDecoder::Clock::now()); }
 
   int fd() const { return fd_; }
   // The terminal hung up: no key will ever come from it again.

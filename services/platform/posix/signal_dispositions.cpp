@@ -12,9 +12,9 @@ namespace {
 
 // The signals whose default action ends the process, besides SIGKILL, which
 // cannot be caught, and SIGINT, the break key's; the real-time ones follow.
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,  SIGBUS,  SIGFPE,
-                                 SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM,
-                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,   SIGFPE,
+                                 SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 // What each signal the program touches had before it touched it.
 struct Saved {

@@ -16,7 +16,8 @@
 // SIGUSR1 SIGUSR2
 // SIGALRM SIGVTALRM
 // SIGPROF SIGXCPU
-// SIGXFSZ SIGPWR
+// SIGXFSZ SIGIO
+// SIGPWR
 // SIGSTKFLT and
 // SIGRTMIN..SIGRTMAX
 // SIGTSTP           with a terminal: put it back, stop,   the shell has a usable terminal

@@ -154,7 +154,7 @@ void start(int keys, int picture) {
 }
 
 void enter_screen() {
-  if (picture_fd < 0) return;
+  if (picture_fd < 0 || screen_on) return;
   const SignalsHeld held;
   screen_on = 1;
   write_bounded(picture_fd, enter_screen_bytes, sizeof enter_screen_bytes - 1);

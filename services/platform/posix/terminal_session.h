@@ -11,7 +11,8 @@ namespace ringsweep::terminal_session {
 // raw mode here. `picture_fd` (or -1) is the terminal the picture goes to.
 void start(int keys_fd, int picture_fd);
 
-// Switches to the alternate screen with the cursor hidden and line wrap off.
+// Switches to the alternate screen with the cursor hidden and line wrap off;
+// nothing once it is on.
 void enter_screen();
 
 // Puts everything back as it was at start. Safe to call more than once.

@@ -56,6 +56,18 @@ TerminalPlatform::~TerminalPlatform() {
   terminal_session::restore();
 }
 
+// The start-up line and its clearing go to the alternate screen, so the
+// shell's screen is left as it was.
+void TerminalPlatform::write_line(std::string_view text) {
+  terminal_session::enter_screen();
+  text_.write_line(text);
+}
+
+void TerminalPlatform::clear_text() {
+  terminal_session::enter_screen();
+  text_.clear();
+}
+
 void TerminalPlatform::open_display() {
   terminal_session::enter_screen();
   const char* term = std::getenv("TERM");
@@ -64,10 +76,11 @@ void TerminalPlatform::open_display() {
   // arrive with the keys, and are taken out of them here.
   if (keys_.is_terminal() && worth_asking(term)) {
     const winsize size = terminal_size(output_.fd());
-    std::string keys;
+    std::vector<KeyArrival> keys;
     answers = ask_terminal(keys_.terminal_fd(), output_.fd(),
                            size.ws_xpixel == 0 || size.ws_ypixel == 0, longest_query, keys);
-    keys_.feed(keys);
+    // Each at its own time: an Escape and a key after it stay apart.
+    for (const KeyArrival& arrival : keys) keys_.feed(arrival.bytes, arrival.at);
   }
   mode_ = choose_mode(
       term, locale_is_utf8(),
@@ -99,21 +112,22 @@ void TerminalPlatform::show(const Page& page) {
   wait_until(pacer_.hold_until(Clock::now()));
 }
 
-KeyPoll TerminalPlatform::poll_key() {
+KeyPoll TerminalPlatform::poll_key(KeyLook look) {
   if (terminal_session::take_redraw() && open_) relayout();
   output_.flush();
   present_if_ready();
-  return keys_.poll();
+  return keys_.poll(look);
 }
 
 void TerminalPlatform::pause_for(std::chrono::milliseconds duration) {
-  wait_until(Clock::now() + duration);
+  wait_until(Clock::now() + duration, /*enter_or_escape_ends_it=*/true);
 }
 
 // Sleeps until `deadline` while the terminal has the program's attention:
 // keys are read as they come (so a lone ESC is timed right), queued output is
-// written as the terminal takes it, and a resize is drawn at once.
-void TerminalPlatform::wait_until(Clock::time_point deadline) {
+// written as the terminal takes it, and a resize is drawn at once. A pause
+// ends early once a person's Enter or Escape waits.
+void TerminalPlatform::wait_until(Clock::time_point deadline, bool enter_or_escape_ends_it) {
   for (;;) {
     if (terminal_session::take_redraw() && open_) relayout();
     output_.flush();
@@ -123,6 +137,7 @@ void TerminalPlatform::wait_until(Clock::time_point deadline) {
     // A terminal that hung up ends the run at the next key poll: no pause
     // is worth waiting out for it.
     if (now >= deadline || keys_.gone()) return;
+    if (enter_or_escape_ends_it && keys_.holds_enter_or_escape()) return;
     Clock::time_point wake_at = deadline;
     if (const auto escape = keys_.deadline()) wake_at = std::min(wake_at, *escape);
     pollfd watched[3];

@@ -5,9 +5,9 @@
 
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
+#include "services/platform/common/page_book.h"
 #include "services/platform/common/text_screen.h"
 #include "services/platform/keys/key_input.h"
-#include "services/platform/terminal/canvas/page_book.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
 #include "services/platform/terminal/canvas/terminal_picture.h"
 #include "services/platform/terminal/picture_mode.h"
@@ -26,11 +26,11 @@ class TerminalPlatform final : public Platform {
   static std::unique_ptr<TerminalPlatform> try_create();
   ~TerminalPlatform() override;
 
-  void write_line(std::string_view text) override { text_.write_line(text); }
-  void clear_text() override { text_.clear(); }
+  void write_line(std::string_view text) override;
+  void clear_text() override;
   void open_display() override;
   void show(const Page& page) override;
-  KeyPoll poll_key() override;
+  KeyPoll poll_key(KeyLook look) override;
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
@@ -39,9 +39,9 @@ class TerminalPlatform final : public Platform {
 
   void relayout();
   void present_if_ready();
-  void wait_until(FramePacer::Clock::time_point deadline);
+  void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
 
-  TextScreen text_;
+  TextScreen text_{true};  // on the alternate screen, which the session enters
   TerminalOutput output_;
   KeyInput keys_;
   FramePacer pacer_;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/platform/keys/terminal_keys.h"
 #include "services/platform/posix/fd_io.h"
 
 namespace ringsweep {
@@ -70,16 +71,18 @@ std::string capability_questions(bool ask_cell_size) {
   return out;
 }
 
-void AnswerReader::feed(std::string_view bytes) {
+void AnswerReader::feed(std::string_view bytes, Clock::time_point at) {
   for (const char byte : bytes) {
     const auto b = static_cast<unsigned char>(byte);
     switch (state_) {
       case State::ground:
         if (b == 0x1b) {
           held_ = byte;
+          held_at_ = at;
+          dropping_ = false;
           state_ = State::escape;
         } else {
-          keys_ += byte;
+          add_keys({&byte, 1}, at);
         }
         break;
       case State::escape:
@@ -90,45 +93,65 @@ void AnswerReader::feed(std::string_view bytes) {
           held_ += byte;
           state_ = State::control_string;
         } else if (b == 0x1b) {
-          keys_ += held_;  // a lone Escape, and a new sequence after it
+          add_keys(held_, held_at_);  // a lone Escape, and a new sequence after it
+          held_at_ = at;
         } else {
-          keys_ += held_;
-          keys_ += byte;
+          add_keys(held_, held_at_);
+          add_keys({&byte, 1}, at);
           held_.clear();
           state_ = State::ground;
         }
         break;
       case State::csi:
-        held_ += byte;
         if (b >= 0x40 && b <= 0x7e) {
-          answer_csi();
-        } else if (held_.size() > longest_answer) {
-          keys_ += held_;
-          held_.clear();
-          state_ = State::ground;
+          if (dropping_) {
+            held_.clear();
+            state_ = State::ground;
+          } else {
+            held_ += byte;
+            answer_csi();
+          }
+        } else {
+          hold(byte);
         }
         break;
       case State::control_string:
-        held_ += byte;
         if (b == 0x1b) {
           state_ = State::string_escape;
         } else if (b == 0x07) {
           answer_string();
-        } else if (held_.size() > longest_answer) {
-          held_.clear();  // garbage, dropped whole
-          state_ = State::ground;
+          break;
         }
+        hold(byte);
         break;
       case State::string_escape:
-        held_ += byte;
         if (b == '\\') {
+          held_ += byte;
           answer_string();
-        } else {
-          state_ = State::control_string;
+          break;
         }
+        state_ = State::control_string;
+        hold(byte);
         break;
     }
   }
+}
+
+// A byte of the sequence under way, which past the longest answer is
+// dropped with everything up to its end.
+void AnswerReader::hold(char byte) {
+  if (dropping_) return;
+  held_ += byte;
+  if (held_.size() > longest_answer) {
+    dropping_ = true;
+    held_.resize(2);  // ESC and the kind of sequence
+  }
+}
+
+void AnswerReader::add_keys(std::string_view bytes, Clock::time_point at) {
+  if (bytes.empty()) return;
+  if (keys_.empty() || keys_.back().at != at) keys_.push_back({{}, at});
+  keys_.back().bytes += bytes;
 }
 
 // A finished CSI sequence: the device attributes and the cell size are
@@ -157,7 +180,7 @@ void AnswerReader::answer_csi() {
       answers_.cell_width = number(f[2]);
     }
   } else {
-    keys_ += held_;
+    add_keys(held_, held_at_);
   }
   held_.clear();
   state_ = State::ground;
@@ -181,18 +204,35 @@ void AnswerReader::answer_string() {
 }
 
 std::string AnswerReader::take_keys() {
-  return std::exchange(keys_, {});
+  std::string keys;
+  for (const KeyArrival& arrival : take_key_arrivals()) keys += arrival.bytes;
+  return keys;
+}
+
+void AnswerReader::close() {
+  if (dropping_ && state_ == State::csi) {
+    // Parameters past the longest key: the decoder takes the rest for a reply.
+    add_keys(held_ + std::string(KeyDecoder::longest_csi + 1, '0'), held_at_);
+  } else if (state_ == State::control_string || state_ == State::string_escape) {
+    // A string open, or the ESC of its terminator just in: the decoder drops
+    // the rest of it, or ends it once nothing has come for a while.
+    const std::string start = held_.substr(0, 2);
+    add_keys(state_ == State::string_escape ? start + "\x1b" : start, held_at_);
+  } else if (state_ == State::escape || state_ == State::csi) {
+    add_keys(held_, held_at_);
+  }
+  held_.clear();
+  dropping_ = false;
+  state_ = State::ground;
 }
 
 std::string AnswerReader::finish() {
-  if (state_ == State::escape || state_ == State::csi) keys_ += held_;
-  held_.clear();
-  state_ = State::ground;
+  close();
   return take_keys();
 }
 
 TerminalAnswers ask_terminal(int in_fd, int out_fd, bool ask_cell_size,
-                             std::chrono::milliseconds limit, std::string& keys) {
+                             std::chrono::milliseconds limit, std::vector<KeyArrival>& keys) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + limit;
   AnswerReader reader;
@@ -205,9 +245,10 @@ TerminalAnswers ask_terminal(int in_fd, int out_fd, bool ask_cell_size,
     char bytes[256];
     const ssize_t n = ::read(in_fd, bytes, sizeof bytes);
     if (n == 0) break;  // hung up
-    if (n > 0) reader.feed({bytes, static_cast<std::size_t>(n)});
+    if (n > 0) reader.feed({bytes, static_cast<std::size_t>(n)}, Clock::now());
   }
-  keys += reader.finish();
+  reader.close();
+  for (KeyArrival& arrival : reader.take_key_arrivals()) keys.push_back(std::move(arrival));
   return reader.answers();
 }
 

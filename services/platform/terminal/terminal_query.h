@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ringsweep {
 
@@ -24,29 +26,48 @@ struct TerminalAnswers {
 // the query.
 std::string capability_questions(bool ask_cell_size);
 
+// Bytes of keys with the time they arrived at: the key decoder tells a lone
+// Escape from the start of a sequence by the time between them.
+struct KeyArrival {
+  std::string bytes;
+  std::chrono::steady_clock::time_point at;
+  friend bool operator==(const KeyArrival&, const KeyArrival&) = default;
+};
+
 // Splits what the terminal sends while it is being asked into its answers and
-// the keys typed meanwhile, which keep their order. Answers may come in any
-// pieces.
+// the keys typed meanwhile, which keep their order and their arrival times.
+// Answers may come in any pieces; one longer than any answer is dropped whole,
+// up to its end.
 class AnswerReader {
  public:
-  void feed(std::string_view bytes);
+  using Clock = std::chrono::steady_clock;
+
+  void feed(std::string_view bytes, Clock::time_point at = {});
 
   const TerminalAnswers& answers() const { return answers_; }
   // The keys read so far, taken out.
   std::string take_keys();
-  // At the end of the query: the keys, and the start of an escape sequence
-  // still open (a lone ESC is the Escape key). An unfinished control string
-  // is dropped: it is a broken answer, and would swallow the keys after it.
+  std::vector<KeyArrival> take_key_arrivals() { return std::exchange(keys_, {}); }
+  // At the end of the query: the start of an escape sequence still open goes
+  // to the keys (a lone ESC is the Escape key), and so does the start of a
+  // control string or of an over-long answer, so that the key decoder drops
+  // the rest of the answer.
+  void close();
+  // close(), then the keys.
   std::string finish();
 
  private:
   enum class State { ground, escape, csi, control_string, string_escape };
   void answer_csi();
   void answer_string();
+  void add_keys(std::string_view bytes, Clock::time_point at);
+  void hold(char byte);
 
   State state_ = State::ground;
   std::string held_;  // the escape sequence under way
-  std::string keys_;
+  Clock::time_point held_at_{};
+  bool dropping_ = false;  // the sequence under way is too long for an answer
+  std::vector<KeyArrival> keys_;
   TerminalAnswers answers_;
 };
 
@@ -54,6 +75,6 @@ class AnswerReader {
 // `in_fd` (non-blocking, in raw mode) until they are closed or `limit` has
 // passed. The keys typed meanwhile are added to `keys`.
 TerminalAnswers ask_terminal(int in_fd, int out_fd, bool ask_cell_size,
-                             std::chrono::milliseconds limit, std::string& keys);
+                             std::chrono::milliseconds limit, std::vector<KeyArrival>& keys);
 
 }  // namespace ringsweep

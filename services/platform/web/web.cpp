@@ -15,6 +15,7 @@ void ringsweep_page_clear_text();
 void ringsweep_page_open_picture();
 void ringsweep_page_paint(const std::uint8_t* pixels);
 void ringsweep_page_wait_for_refresh();
+void ringsweep_page_pause(int milliseconds);
 void ringsweep_page_end(int status, const char* message, int length);
 }
 
@@ -55,13 +56,20 @@ void WebPlatform::show(const Page& page) {
   ringsweep_page_wait_for_refresh();
 }
 
-KeyPoll WebPlatform::poll_key() {
-  if (std::optional<std::string> key = keys_.take()) return {KeyPoll::Kind::key, std::move(*key)};
+KeyPoll WebPlatform::poll_key(KeyLook look) {
+  if (std::optional<std::string> key = keys_.take(look)) {
+    return {KeyPoll::Kind::key, std::move(*key)};
+  }
   return {};
 }
 
+// One timer for the whole pause, which the page cuts short when an Enter or
+// an Escape is pressed meanwhile (see press).
 void WebPlatform::pause_for(std::chrono::milliseconds duration) {
-  emscripten_sleep(static_cast<unsigned>(duration.count()));
+  if (keys_.holds_enter_or_escape()) return;
+  pausing_ = true;
+  ringsweep_page_pause(static_cast<int>(duration.count()));
+  pausing_ = false;
 }
 
 void WebPlatform::end_process(int status, std::string_view message) {
@@ -70,13 +78,21 @@ void WebPlatform::end_process(int status, std::string_view message) {
   emscripten_force_exit(status);
 }
 
-void WebPlatform::press(int key_number) {
-  if (std::optional<std::string> key = web_key_string(key_number)) keys_.push(std::move(*key));
+bool WebPlatform::press(int key_number, bool repeat) {
+  std::optional<std::string> key = web_key_string(key_number);
+  if (!key) return false;
+  if (repeat) {
+    keys_.push_repeat(std::move(*key));
+  } else {
+    keys_.push(std::move(*key));
+  }
+  return pausing_ && keys_.holds_enter_or_escape();
 }
 
 }  // namespace ringsweep
 
-// Called by the page for every key press and touch button it passes on.
-extern "C" EMSCRIPTEN_KEEPALIVE void ringsweep_key_pressed(int key_number) {
-  if (ringsweep::listening) ringsweep::listening->press(key_number);
+// Called by the page for every key press and touch button it passes on; a
+// result of 1 asks the page to wake the program from its pause.
+extern "C" EMSCRIPTEN_KEEPALIVE int ringsweep_key_pressed(int key_number, int repeat) {
+  return ringsweep::listening && ringsweep::listening->press(key_number, repeat != 0) ? 1 : 0;
 }

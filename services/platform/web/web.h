@@ -20,15 +20,18 @@ class WebPlatform final : public Platform {
   void clear_text() override;
   void open_display() override;
   void show(const Page& page) override;
-  KeyPoll poll_key() override;
+  KeyPoll poll_key(KeyLook look) override;
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
-  // A key number from the page (see web_keys.h), queued for the polls.
-  void press(int key_number);
+  // A key number from the page (see web_keys.h), queued for the polls; a
+  // repeat of a held key waits only while the same key does not. True when
+  // the key ends the pause under way, which the page then wakes from.
+  bool press(int key_number, bool repeat);
 
  private:
   KeyQueue keys_;
+  bool pausing_ = false;
   CanvasPixels pixels_{};
 };
 

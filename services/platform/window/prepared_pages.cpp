@@ -19,10 +19,10 @@ void PreparedPages::resize(int width, int height) {
   scaler_.resize(width, height);
 }
 
-SDL_Texture* PreparedPages::texture_for(const Page& page) {
+SDL_Texture* PreparedPages::texture_for(const Page& page, PageKey key) {
   ++uses_;
   for (Prepared& p : prepared_) {
-    if (p.page == page) {
+    if (p.key == key) {
       p.last_used = uses_;
       return p.texture;
     }
@@ -33,7 +33,7 @@ SDL_Texture* PreparedPages::texture_for(const Page& page) {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STATIC, width(), height());
     if (!texture) return nullptr;
-    slot = &prepared_.emplace_back(Prepared{page, texture, 0});
+    slot = &prepared_.emplace_back(Prepared{key, page, texture, 0});
   } else {
     // The page least recently on view: in the drawing, the same page as it
     // stood six frames ago, a few points short of this one.
@@ -41,6 +41,7 @@ SDL_Texture* PreparedPages::texture_for(const Page& page) {
         prepared_.begin(), prepared_.end(),
         [](const Prepared& a, const Prepared& b) { return a.last_used < b.last_used; });
     area = scaler_.changed_area(slot->page, page);
+    slot->key = key;
     slot->page = page;
   }
   slot->last_used = uses_;

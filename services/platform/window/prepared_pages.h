@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/page_store.h"
+#include "services/platform/common/page_book.h"
 #include "services/platform/common/picture_scaler.h"
 
 namespace ringsweep {
@@ -28,16 +29,19 @@ class PreparedPages {
   int width() const { return scaler_.width(); }
   int height() const { return scaler_.height(); }
 
-  // `page` at the current size; nullptr when the renderer cannot hold it.
-  SDL_Texture* texture_for(const Page& page);
+  // `page`, whose content `key` names, at the current size; nullptr when the
+  // renderer cannot hold it.
+  SDL_Texture* texture_for(const Page& page, PageKey key);
 
  private:
   struct Prepared {
-    Page page;
+    PageKey key;
+    Page page;  // its pixels, for bringing the texture up to another page
     SDL_Texture* texture;
     std::uint64_t last_used;
   };
   static constexpr std::size_t kept = 6;  // the replay's pages
+  static_assert(kept <= PageBook::remembered);
 
   SDL_Renderer* renderer_;
   PictureScaler scaler_;

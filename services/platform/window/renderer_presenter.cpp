@@ -59,10 +59,10 @@ void RendererPresenter::lay_out(const Area& fitted, int, int) {
   pages_.resize(fitted.width, fitted.height);
 }
 
-bool RendererPresenter::present(const Page& page) {
+bool RendererPresenter::present(const Page& page, PageKey key) {
   // A window too thin for any of the picture is all black.
   const bool empty = fitted_.width <= 0 || fitted_.height <= 0;
-  SDL_Texture* picture = empty ? nullptr : pages_.texture_for(page);
+  SDL_Texture* picture = empty ? nullptr : pages_.texture_for(page, key);
   if (!empty && !picture) return false;
   const SDL_Rect target{fitted_.x, fitted_.y, fitted_.width, fitted_.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -21,7 +21,10 @@ class RendererPresenter final : public WindowPresenter {
 
   Area drawable() override;
   void lay_out(const Area& fitted, int width, int height) override;
-  bool present(const Page& page) override;
+  bool present(const Page& page, PageKey key) override;
+  // SDL itself tells of every change of the drawable.
+  std::uint32_t layout_event() const override { return 0; }
+  bool connection_lost() const override { return false; }
 
  private:
   RendererPresenter(SDL_Window* window, SDL_Renderer* renderer)

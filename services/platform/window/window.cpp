@@ -69,15 +69,14 @@ void WindowPlatform::open_display() {
   // SDL's renderers, the software one included, goes through OpenGL, and a
   // page there costs a hundred times the processor time of attaching a
   // buffer prepared for it.
+  std::unique_ptr<WindowPresenter> presenter;
   if (wayland) {
-    std::unique_ptr<WaylandPresenter> presenter = WaylandPresenter::create(window_);
-    wayland_ = presenter.get();
-    presenter_ = std::move(presenter);
+    presenter = WaylandPresenter::create(window_);
   } else {
-    presenter_ = RendererPresenter::create(window_);
+    presenter = RendererPresenter::create(window_);
   }
-  if (!presenter_) fail("cannot draw in the window");
-  lay_out();
+  if (!presenter) fail("cannot draw in the window");
+  picture_.emplace(std::move(presenter));
 
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
@@ -88,55 +87,40 @@ void WindowPlatform::open_display() {
 }
 
 void WindowPlatform::show(const Page& page) {
-  if (!presenter_) return;
-  // The same page again leaves the window as it is.
-  if (page != on_view_ || !shown_) {
-    on_view_ = page;
-    paint();
-  }
+  if (!picture_) return;
+  if (!picture_->show(page)) lost_the_display();
   wait_until(pacer_.hold_until(Clock::now()));
 }
 
-// The picture goes to the largest centred 4:3 area of the drawable.
-void WindowPlatform::lay_out() {
-  const Area drawable = presenter_->drawable();
-  presenter_->lay_out(fit_picture(drawable.width, drawable.height), drawable.width,
-                      drawable.height);
-}
-
-void WindowPlatform::paint() {
-  shown_ = presenter_->present(on_view_);
-  if (!shown_) lost_the_display();
-}
-
-KeyPoll WindowPlatform::poll_key() {
+KeyPoll WindowPlatform::poll_key(KeyLook look) {
   take_pending_events();
-  if (standard_input_.is_redirected()) return standard_input_.poll();
-  if (std::optional<std::string> key = window_keys_.take()) {
+  if (standard_input_.is_redirected()) return standard_input_.poll(look);
+  if (std::optional<std::string> key = window_keys_.take(look)) {
     return {KeyPoll::Kind::key, std::move(*key)};
   }
   return {};
 }
 
 void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
-  wait_until(Clock::now() + duration);
+  wait_until(Clock::now() + duration, /*enter_or_escape_ends_it=*/true);
 }
 
 // Handles every event that has arrived; a storm of resizes is painted once.
 void WindowPlatform::take_pending_events() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
-  if (needs_paint_ && presenter_) {
+  if (needs_paint_ && picture_) {
     needs_paint_ = false;
-    lay_out();
-    paint();
+    if (!picture_->refit()) lost_the_display();
   }
 }
 
-// Sleeps on the window's events until `deadline`, handling each as it comes.
-void WindowPlatform::wait_until(Clock::time_point deadline) {
+// Sleeps on the window's events until `deadline`, handling each as it comes;
+// a pause no longer once an Enter or an Escape pressed in the window waits.
+void WindowPlatform::wait_until(Clock::time_point deadline, bool enter_or_escape_ends_it) {
   take_pending_events();
   for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+    if (enter_or_escape_ends_it && window_keys_.holds_enter_or_escape()) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) {
@@ -147,10 +131,10 @@ void WindowPlatform::wait_until(Clock::time_point deadline) {
 }
 
 void WindowPlatform::handle(const SDL_Event& event) {
-  if (wayland_ && event.type == wayland_->layout_event()) needs_paint_ = true;
+  if (picture_ && event.type == picture_->presenter().layout_event()) needs_paint_ = true;
   switch (event.type) {
     case SDL_QUIT:
-      if (wayland_ && wayland_->compositor_gone()) lost_the_display();
+      if (display_lost()) lost_the_display();
       end_process(0, {});
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -196,8 +180,7 @@ void WindowPlatform::toggle_fullscreen() {
 }
 
 void WindowPlatform::close() {
-  wayland_ = nullptr;
-  presenter_.reset();
+  picture_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   // A late X error that SDL_Quit reads as it closes its connections is
@@ -210,8 +193,12 @@ void WindowPlatform::end_process(int status, std::string_view message) {
   exit_process(status, message);
 }
 
+bool WindowPlatform::display_lost() const {
+  return picture_ && picture_->presenter().connection_lost();
+}
+
 void WindowPlatform::lost_the_display() {
-  if (wayland_ && wayland_->compositor_gone()) {
+  if (display_lost()) {
     end_process(1, "ringsweep: the connection to the Wayland compositor was lost");
   }
   fail("cannot show the picture");

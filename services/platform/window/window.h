@@ -7,15 +7,12 @@
 
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
-#include "services/platform/common/picture_fit.h"
 #include "services/platform/common/text_screen.h"
 #include "services/platform/keys/key_input.h"
 #include "services/platform/keys/key_queue.h"
-#include "services/platform/window/window_presenter.h"
+#include "services/platform/window/window_picture.h"
 
 namespace ringsweep {
-
-class WaylandPresenter;
 
 // The picture in a desktop window, kept in the 4:3 shape of the screens it
 // was made for, with the window's key presses as the keyboard. The text
@@ -31,7 +28,7 @@ class WindowPlatform final : public Platform {
   void clear_text() override { text_.clear(); }
   void open_display() override;
   void show(const Page& page) override;
-  KeyPoll poll_key() override;
+  KeyPoll poll_key(KeyLook look) override;
   void pause_for(std::chrono::milliseconds duration) override;
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
@@ -40,11 +37,10 @@ class WindowPlatform final : public Platform {
 
   void handle(const SDL_Event& event);
   void take_pending_events();
-  void wait_until(FramePacer::Clock::time_point deadline);
-  void lay_out();
-  void paint();
+  void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
   void toggle_fullscreen();
   void close();
+  bool display_lost() const;
   [[noreturn]] void lost_the_display();
   [[noreturn]] void fail(const char* what);
 
@@ -54,11 +50,8 @@ class WindowPlatform final : public Platform {
   FramePacer pacer_;
 
   SDL_Window* window_ = nullptr;
-  std::unique_ptr<WindowPresenter> presenter_;
-  WaylandPresenter* wayland_ = nullptr;  // the presenter, when it is one
-  Page on_view_{};
-  bool shown_ = false;        // on_view_ is what the window shows
-  bool needs_paint_ = false;  // the window was exposed or resized
+  std::optional<WindowPicture> picture_;  // once the window is open
+  bool needs_paint_ = false;              // the window was exposed or resized
 };
 
 }  // namespace ringsweep

@@ -226,6 +226,7 @@ namespace {
 
 // Enough for the six replay pages and the ones drawn just before them.
 constexpr std::size_t pages_kept = 8;
+static_assert(pages_kept + 1 <= PageBook::remembered);
 
 }  // namespace
 

@@ -15,6 +15,7 @@ namespace {
 
 // The terminal keeps this many pages: the six of the replay and a spare.
 constexpr std::size_t images_kept = 8;
+static_assert(images_kept <= PageBook::remembered);
 // Image numbers of the program's own, well away from small ones a shell's
 // tools may use.
 constexpr std::uint32_t first_image = 0x72730001;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int band_rows = 6;  // a sixel is one column of six pixels
 constexpr std::size_t pages_kept = 8;
+static_assert(pages_kept <= PageBook::remembered);
 
 void append_number(std::string& out, int value) {
   out += std::to_string(value);

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "services/page_store.h"
+#include "services/platform/common/page_book.h"
 
 namespace ringsweep {
-
-// Names a page by its content: two pages with the same key hold the same
-// pixels. Key 0 is the blank screen that `TerminalCanvas::clear` leaves.
-using PageKey = std::uint64_t;
 
 // Turns pages into the bytes that show them on one terminal of one size, in
 // one kind of output (braille, blocks, coloured spaces, sixel, kitty images).
@@ -21,7 +17,8 @@ class TerminalCanvas {
   virtual ~TerminalCanvas() = default;
 
   // The bytes that blank the terminal to black for a fresh picture (or show
-  // why there is none); after them the screen shows page key 0.
+  // why there is none); after them the screen shows page key 0, the blank
+  // screen.
   virtual std::string_view clear() = 0;
 
   // The bytes that turn the screen left by this canvas's last bytes into one

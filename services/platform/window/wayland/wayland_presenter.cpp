@@ -17,6 +17,7 @@ namespace {
 // The replay's six pages, and a few more for while the compositor still
 // holds the ones last shown.
 constexpr std::size_t kept_pages = 6, most_buffers = 12;
+static_assert(most_buffers <= PageBook::remembered);
 
 void ignore_global_removal(void*, wl_registry*, std::uint32_t) {}
 void ignore_mode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
@@ -116,7 +117,7 @@ WaylandPresenter::~WaylandPresenter() {
   wl_event_queue_destroy(queue_);
 }
 
-bool WaylandPresenter::compositor_gone() const {
+bool WaylandPresenter::connection_lost() const {
   return wl_display_get_error(display_) != 0;
 }
 
@@ -175,14 +176,14 @@ WaylandPresenter::Buffer* WaylandPresenter::new_buffer() {
   return buffers_.emplace_back(std::move(buffer)).get();
 }
 
-bool WaylandPresenter::present(const Page& page) {
+bool WaylandPresenter::present(const Page& page, PageKey key) {
   // A surface too thin for any of the picture gets black buffers.
   if (width_ <= 0 || height_ <= 0) return true;
   wl_display_dispatch_queue_pending(display_, queue_);  // buffers given back since
   ++uses_;
   Buffer* shown = nullptr;
   for (const std::unique_ptr<Buffer>& b : buffers_) {
-    if (b->page == page) shown = b.get();
+    if (b->key == key) shown = b.get();
   }
   if (!shown) {
     // The free buffer least recently on view: in the drawing, the same page
@@ -204,6 +205,7 @@ bool WaylandPresenter::present(const Page& page) {
                        })->get();
       area = scaler_.changed_area(shown->page, page);
     }
+    shown->key = key;
     shown->page = page;
     std::uint32_t* corner = shown->pixels +
                             static_cast<std::ptrdiff_t>(fitted_.y + area.y) * width_ + fitted_.x +
@@ -219,7 +221,7 @@ bool WaylandPresenter::present(const Page& page) {
   wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(surface_);
   wl_display_flush(display_);
-  return !compositor_gone();
+  return !connection_lost();
 }
 
 }  // namespace ringsweep

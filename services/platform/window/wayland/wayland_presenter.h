@@ -39,16 +39,17 @@ class WaylandPresenter final : public WindowPresenter {
 
   Area drawable() override;
   void lay_out(const Area& fitted, int width, int height) override;
-  bool present(const Page& page) override;
+  bool present(const Page& page, PageKey key) override;
 
+  // Asked for when an output's scale changes the window's.
+  std::uint32_t layout_event() const override { return layout_event_; }
   // Whether the connection to the compositor has failed.
-  bool compositor_gone() const;
-  // The SDL event type by which the presenter asks for a new layout.
-  Uint32 layout_event() const { return layout_event_; }
+  bool connection_lost() const override;
 
  private:
   struct Buffer {
-    Page page;
+    PageKey key = 0;  // the page it holds
+    Page page;        // its pixels, for bringing the buffer up to another page
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;

@@ -1,4 +1,4 @@
-#include "services/platform/terminal/canvas/page_book.h"
+#include "services/platform/common/page_book.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,7 +18,7 @@ PageKey PageBook::key_of(const Page& page) {
   }
   // Pages are large: a forgotten entry is overwritten in place, never moved.
   Entry* slot = nullptr;
-  if (entries_.size() < remembered_) {
+  if (entries_.size() < remembered) {
     slot = &entries_.emplace_back();
   } else {
     slot = &*std::min_element(entries_.begin(), entries_.end(),
