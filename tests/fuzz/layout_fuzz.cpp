@@ -88,7 +88,8 @@ void cursor_stays_on(std::string_view bytes, int columns, int rows) {
        at = bytes.find("\x1b[", at + 2)) {
     std::size_t i = at + 2;
     long row = 0, column = 0;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') row = row * 10 + bytes[i++] - '0';
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9')
+      row = row * 10 + bytes[i++] - '0';
     if (i >= bytes.size() || bytes[i] != ';') continue;
     ++i;
     while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {

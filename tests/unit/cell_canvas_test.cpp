@@ -1,5 +1,6 @@
 #include "services/platform/terminal/canvas/cell_canvas.h"
 #include "services/palette.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 #include "services/platform/terminal/picture_mode.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ TEST(CellCanvas, EveryPageIsTheChangeFromThePageOnTheScreen) {
     for (const Page& page : pages) rendered.push_back(text_cells::render(page, layout, style));
     for (std::size_t step = 0; step < order.size(); ++step) {
       if (order[step] < 0) {
-        EXPECT_EQ(canvas.clear(), text_cells::encode_clear(layout, ColourDepth::direct));
+        EXPECT_EQ(canvas.clear(), clear_screen(layout, ColourDepth::direct));
         shown = &blank;
         continue;
       }
