@@ -52,9 +52,9 @@ TEST_P(EveryStyle, LightsExactlyTheDotsOverLitPixels) {
   const CellGrid cells = text_cells::render(page, layout, style);
   const int across = text_cells::dots_across(style), down = text_cells::dots_down(style);
   const int dots_x = layout.width * across, dots_y = layout.height * down;
-  const auto bit = [&](int dx, int dy) {
+  const auto bit = [&, cell_style = style](int dx, int dy) {
     constexpr std::uint8_t braille[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-    return style == CellStyle::braille ? braille[dy][dx] : 1 << (dy * across + dx);
+    return cell_style == CellStyle::braille ? braille[dy][dx] : 1 << (dy * across + dx);
   };
   // The pixels each dot shows, along each axis.
   const auto shown_by = [](int dots, int pixels) {
