@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -719,6 +721,92 @@ TEST_F(OnSway, TheCompositorGoingAwayEndsTheRunWithAMessageAndStatusOne) {
       << "status " << *exit_status_;
   EXPECT_NE(read_all(child_.errors).find("compositor"), std::string::npos);
   child_.errors = -1;
+}
+
+// Keys on a pipe that stays open, so that the run lasts until the test ends
+// it; the run's status and its two outputs.
+struct PipedRun {
+  int status = -1;
+  std::string output, errors;
+};
+
+PipedRun run_until_escape(const EnvironmentChanges& environment,
+                          const std::function<void(pid_t)>& meanwhile) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  const Child child =
+      spawn_program(RINGSWEEP_BINARY, {.input = ends[0], .environment = environment});
+  close(ends[0]);
+  PipedRun run;
+  std::thread out_reader([&] { run.output = read_all(child.output); });
+  std::thread err_reader([&] { run.errors = read_all(child.errors); });
+  meanwhile(child.pid);
+  // Enter for the replay, then two Escapes: one of any two polls in a row
+  // is a pace step's.
+  // A program that has ended already makes the write fail, not the test.
+  const sighandler_t was = signal(SIGPIPE, SIG_IGN);
+  [[maybe_unused]] const ssize_t written = write(ends[1], "\r\x1b\x1b", 3);
+  signal(SIGPIPE, was);
+  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  close(ends[1]);
+  out_reader.join();
+  err_reader.join();
+  run.status = status.value_or(-1);
+  return run;
+}
+
+// An X server of 8 bits a pixel has no pixels the window can be drawn in:
+// the run goes on as with no display at all (headless here, with no
+// terminal), and says nothing.
+TEST(EightBitXServer, IsPassedOverAsIfThereWereNoDisplay) {
+  XvfbServer server(8);
+  EnvironmentChanges environment = without_desktop;
+  environment.push_back({"DISPLAY", server.display_name()});
+  const PipedRun run = run_until_escape(environment, [&](pid_t) {
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(X11Client(server.display_name()).window_exists("ringsweep"));
+  });
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+      << "status " << run.status << ", standard error:\n"
+      << run.errors;
+  EXPECT_EQ(run.output, "1\r\n");
+  EXPECT_EQ(run.errors, "");
+}
+
+// With no session bus in its environment, the window's run starts none and
+// runs nothing from PATH: the PATH here holds only a dbus-launch of the
+// test's own that leaves a mark when it runs.
+TEST(NoSessionBus, NothingIsStartedFromPath) {
+  char dir[] = "/tmp/ringsweep-path-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = dir, mark = path + "/ran";
+  {
+    std::ofstream script(path + "/dbus-launch");
+    script << "#!/bin/sh\necho \"$0 $*\" >> " << mark << "\nexit 1\n";
+  }
+  ASSERT_EQ(chmod((path + "/dbus-launch").c_str(), 0755), 0);
+  XvfbServer server;
+  EnvironmentChanges environment = without_desktop;
+  environment.push_back({"DISPLAY", server.display_name()});
+  environment.push_back({"PATH", path});
+  // Nor a user bus of the machine's own to be found instead.
+  environment.push_back({"DBUS_SESSION_BUS_ADDRESS", std::nullopt});
+  environment.push_back({"XDG_RUNTIME_DIR", path});
+  const PipedRun run = run_until_escape(environment, [&](pid_t) {
+    X11Client client(server.display_name());
+    EXPECT_TRUE(client.wait_for_window("ringsweep", 10s)) << "no window appeared";
+    std::this_thread::sleep_for(1s);
+  });
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+      << "status " << run.status << ", standard error:\n"
+      << run.errors;
+  std::ifstream ran(mark);
+  std::string what;
+  std::getline(ran, what);
+  EXPECT_FALSE(ran.is_open()) << "the program ran " << what;
+  unlink(mark.c_str());
+  unlink((path + "/dbus-launch").c_str());
+  rmdir(dir);
 }
 
 // Where SDL's Wayland driver cannot run, the program goes on as it would
