@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -419,6 +420,21 @@ TEST_P(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
   expect_exit_zero(3s);
 }
 
+// A held arrow leaves no backlog: while one of its automatic repeats waits,
+// the others are dropped, so once it is let go the pace stops changing.
+// Held for a second from a pause of 23 steps, it doubles the pause a few
+// times (to 368 or 736); 16 repeats queued would take it to 5888.
+TEST_P(PersonPresses, AHeldArrowLeavesNoBacklogOfRepeats) {
+  start_the_replay();
+  ASSERT_TRUE(desktop_->hold("Left", 1s));
+  std::this_thread::sleep_for(500ms);
+  const auto times = change_times(*desktop_, 5s, 5);
+  ASSERT_GE(times.size(), 4u) << "the pace went on doubling after the key was let go";
+  EXPECT_LT(shortest_interval(times), 1100ms) << "the pace went on doubling";
+  keys("Escape");
+  expect_exit_zero(3s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, PersonPresses,
                          ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
                                            DesktopCase{"Sway", DesktopKind::sway, 1}),
@@ -650,6 +666,32 @@ TEST_F(OnSway, FullscreenFillsTheOutputAndGoesBack) {
   EXPECT_TRUE(shows_the_ring_at(*desktop_, 1120, 840)) << "not fullscreen with the picture";
   keys("alt+Return");
   EXPECT_TRUE(shows_the_ring_at(*desktop_, 960, 720)) << "not back with the picture";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+// Holding F11 turns fullscreen on once: its automatic repeats toggle
+// nothing, so the window neither flickers nor ends up as the repeats left it.
+TEST_F(OnSway, HoldingF11TogglesFullscreenOnce) {
+  start();
+  EXPECT_EQ(desktop_->window_size(), (std::pair{960, 720}));
+  std::atomic<bool> holding = true;
+  std::vector<std::pair<int, int>> sizes;
+  std::thread watcher([&] {
+    while (holding) {
+      const std::pair<int, int> size = desktop_->window_size();
+      if (sizes.empty() || sizes.back() != size) sizes.push_back(size);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  const bool held = desktop_->hold("F11", 1500ms);
+  std::this_thread::sleep_for(500ms);
+  holding = false;
+  watcher.join();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{960, 720}, {1120, 840}}))
+      << "the window changed size " << sizes.size() - 1 << " times";
+  keys("Return");  // into the replay
   press_until_the_end("Escape");
   expect_exit_zero(3s);
 }

@@ -219,6 +219,12 @@ bool SwayDesktop::keys(const std::string& names, bool burst) {
   return server_.run(command + " && echo sent") == "sent\n";
 }
 
+bool SwayDesktop::hold(const std::string& name, std::chrono::milliseconds duration) {
+  // The window repeats a held key itself, at the rate the compositor gives.
+  return server_.run("wtype -s 150 -P " + name + " -s " + std::to_string(duration.count()) +
+                     " -p " + name + " && echo sent") == "sent\n";
+}
+
 void SwayDesktop::resize(int width, int height) {
   server_.run("swaymsg '[title=\"^ringsweep$\"] resize set " + std::to_string(width) + " " +
               std::to_string(height) + "' >/dev/null");

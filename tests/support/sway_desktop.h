@@ -43,6 +43,7 @@ class SwayDesktop final : public Desktop {
   std::pair<int, int> window_size() override;
   Screenshot grab() override;
   bool keys(const std::string& names, bool burst) override;
+  bool hold(const std::string& name, std::chrono::milliseconds duration) override;
   void resize(int width, int height) override;
   void close_window() override;
 

@@ -36,6 +36,14 @@ class X11Desktop final : public Desktop {
     return xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_) +
                                                " key --delay " + (burst ? "8 " : "30 ") + names);
   }
+  bool hold(const std::string& name, std::chrono::milliseconds duration) override {
+    // The server repeats a key held through XTest as one held on a keyboard.
+    std::ostringstream seconds;
+    seconds << static_cast<double>(duration.count()) / 1000;
+    return xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_) +
+                                               " keydown " + name + " sleep " + seconds.str() +
+                                               " keyup " + name);
+  }
   void resize(int width, int height) override {
     xdotool(server_.display_name(), "windowsize --sync " + std::to_string(window_) + " " +
                                         std::to_string(width) + " " + std::to_string(height));
