@@ -276,8 +276,9 @@ double measured_aspect(const Screenshot& shot, const TerminalSize& size, Shown s
 class RealTerminal : public ::testing::TestWithParam<Emulator> {
  protected:
   void key(::Window window, const std::string& name) {
-    ASSERT_TRUE(xdotool(server_.display_name(),
-                        "windowfocus --sync " + std::to_string(window) + " key " + name));
+    const std::optional<std::string> failed = xdotool(
+        server_.display_name(), "windowfocus --sync " + std::to_string(window) + " key " + name);
+    ASSERT_FALSE(failed) << *failed;
   }
 
   // The window once two screenshots 100 ms apart agree.
@@ -310,7 +311,9 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
   ASSERT_TRUE(size.has_value()) << "the shell did not start:\n" << terminal.emulator_errors();
   const std::optional<::Window> window = client_.wait_for_window(title, 10s);
   ASSERT_TRUE(window.has_value()) << "no window titled " << title;
-  ASSERT_TRUE(xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(*window)));
+  const std::optional<std::string> unfocused =
+      xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(*window));
+  ASSERT_FALSE(unfocused) << *unfocused;
   const auto [window_width, window_height] = client_.size_of(*window);
   ASSERT_GE(window_width, size->x_pixels);
   ASSERT_GE(window_height, size->y_pixels);
