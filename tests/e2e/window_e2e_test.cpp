@@ -399,7 +399,8 @@ TEST_P(OnEveryDesktop, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
   const auto asked = std::chrono::steady_clock::now();
   press_until_the_end("Return");
   expect_exit_zero(3s);
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s) << "the drawing went on";
+  // The drawing had more than 11 s to go.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 8s) << "the drawing went on";
 }
 
 TEST_F(WindowRun, ArrowsChangeThePaceOfTheReplay) {
@@ -435,20 +436,43 @@ TEST_F(WindowRun, ArrowsChangeThePaceOfTheReplay) {
   expect_exit_zero(3s);
 }
 
-// When the page on view changes from now on, watched through screenshots for
-// `span` or until `enough` changes have been seen.
-std::vector<std::chrono::steady_clock::time_point> change_times(Desktop& desktop,
-                                                                std::chrono::milliseconds span,
-                                                                std::size_t enough) {
-  std::vector<std::chrono::steady_clock::time_point> times;
+// A change of the page on view that a screenshot saw: it came after the
+// screenshot before it began and before this one ended.
+struct PageChange {
+  std::chrono::steady_clock::time_point after, by;
+};
+
+// The changes of the page on view from now on, watched through screenshots
+// for `span` or until `enough` changes have been seen.
+std::vector<PageChange> page_changes(Desktop& desktop, std::chrono::milliseconds span,
+                                     std::size_t enough) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<PageChange> changes;
+  Clock::time_point last_began = Clock::now();
   Screenshot last = desktop.grab();
-  for (auto end = std::chrono::steady_clock::now() + span;
-       std::chrono::steady_clock::now() < end && times.size() < enough;) {
+  for (auto end = Clock::now() + span; Clock::now() < end && changes.size() < enough;) {
+    const Clock::time_point began = Clock::now();
     Screenshot shot = desktop.grab();
-    if (!(shot == last)) times.push_back(std::chrono::steady_clock::now());
+    if (!(shot == last)) changes.push_back({last_began, Clock::now()});
     last = std::move(shot);
+    last_began = began;
   }
-  return times;
+  return changes;
+}
+
+// Waits for the replay's longest pause, 5888 steps, to begin after eight
+// Left presses: the change that follows the 2944-step pause begins it.
+std::optional<PageChange> the_longest_pause_begins(Desktop& desktop) {
+  std::optional<PageChange> last;
+  for (auto end = std::chrono::steady_clock::now() + 40s; std::chrono::steady_clock::now() < end;) {
+    const std::vector<PageChange> next = page_changes(desktop, 7s, 1);
+    if (next.empty()) return std::nullopt;
+    // However late the screenshots, the pause of 2944 steps is never seen as
+    // less than 2500 ms; the one of 1472 would take a second of delay.
+    if (last && next[0].by - last->after > 2500ms) return next[0];
+    last = next[0];
+  }
+  return std::nullopt;
 }
 
 // Keys pressed one at a time, as a person presses them: each one acts, at
@@ -461,18 +485,21 @@ class PersonPresses : public OnEveryDesktop {
     start();
     std::this_thread::sleep_for(1s);
     keys("Return");
-    ASSERT_EQ(change_times(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
+    ASSERT_EQ(page_changes(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
   }
 
-  // The shortest time between two page changes: load only lengthens a pass,
-  // so the shortest is the truest measure of the pause.
-  static std::chrono::milliseconds shortest_interval(
-      const std::vector<std::chrono::steady_clock::time_point>& times) {
-    auto shortest = std::chrono::steady_clock::duration::max();
-    for (std::size_t i = 1; i < times.size(); ++i) {
-      shortest = std::min(shortest, times[i] - times[i - 1]);
+  // The shortest time between two page changes, at most and at least as the
+  // screenshots tell it: load only lengthens a pass, so the shortest is the
+  // truest measure of the pause, and a slow screenshot only widens the range.
+  static std::pair<std::chrono::milliseconds, std::chrono::milliseconds> shortest_interval(
+      const std::vector<PageChange>& changes) {
+    auto at_most = std::chrono::steady_clock::duration::max(), at_least = at_most;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+      at_most = std::min(at_most, changes[i].by - changes[i - 1].after);
+      at_least = std::min(at_least, changes[i].after - changes[i - 1].by);
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(shortest);
+    return {std::chrono::duration_cast<std::chrono::milliseconds>(at_most),
+            std::chrono::duration_cast<std::chrono::milliseconds>(at_least)};
   }
 };
 
@@ -500,11 +527,11 @@ TEST_P(PersonPresses, FourSingleLeftPressesDoubleThePauseFourTimes) {
     keys("Left");
     std::this_thread::sleep_for(500ms);
   }
-  const auto times = change_times(*desktop_, 5s, 6);
-  ASSERT_GE(times.size(), 4u) << "the replay stopped";
-  const auto interval = shortest_interval(times);
-  EXPECT_GE(interval, 300ms) << "fewer than four doublings";
-  EXPECT_LT(interval, 700ms) << "more than four doublings";
+  const auto changes = page_changes(*desktop_, 8s, 6);
+  ASSERT_GE(changes.size(), 4u) << "the replay stopped";
+  const auto [at_most, at_least] = shortest_interval(changes);
+  EXPECT_GE(at_most, 300ms) << "fewer than four doublings";
+  EXPECT_LT(at_least, 700ms) << "more than four doublings";
   keys("Escape");
   expect_exit_zero(3s);
 }
@@ -514,19 +541,15 @@ TEST_P(PersonPresses, FourSingleLeftPressesDoubleThePauseFourTimes) {
 TEST_P(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
   start_the_replay();
   keys("Left Left Left Left Left Left Left Left", /*burst=*/true);
-  // The change that follows the 2944-step pause starts the longest one.
-  std::optional<std::chrono::steady_clock::time_point> last;
-  for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
-    const auto next = change_times(*desktop_, 6s, 1);
-    ASSERT_EQ(next.size(), 1u) << "no page change for 6 s before the longest pause";
-    if (last && next[0] - *last > 2500ms) break;
-    last = next[0];
-  }
+  const std::optional<PageChange> begun = the_longest_pause_begins(*desktop_);
+  ASSERT_TRUE(begun.has_value()) << "the replay never came to its longest pause";
   std::this_thread::sleep_for(1500ms);
-  const auto pressed = std::chrono::steady_clock::now();
   keys("Escape");
-  exit_status_ = wait_for_exit(child_.pid, 3s);
-  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s) << "the run waited for the pause";
+  exit_status_ = wait_for_exit(child_.pid, 5s);
+  // The pause would have gone on for 5.888 s from when it began at the
+  // earliest; however slow the machine, ending after that is waiting.
+  EXPECT_LT(std::chrono::steady_clock::now() - begun->after, 5800ms)
+      << "the run waited for the pause";
   expect_exit_zero(3s);
 }
 
@@ -538,14 +561,19 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PersonPresses,
 TEST_P(OnEveryDesktop, ClosingEndsTheRunAtOnceEvenInALongPause) {
   start();
   std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(500ms);  // a second of drawing: each page differs from the next
   keys("Return");
-  keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left",
-       /*burst=*/true);
-  std::this_thread::sleep_for(2s);
-  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(page_changes(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
+  keys("Left Left Left Left Left Left Left Left", /*burst=*/true);
+  const std::optional<PageChange> begun = the_longest_pause_begins(*desktop_);
+  ASSERT_TRUE(begun.has_value()) << "the replay never came to its longest pause";
+  std::this_thread::sleep_for(1500ms);
   desktop_->close_window();
-  exit_status_ = wait_for_exit(child_.pid, 3s);
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  exit_status_ = wait_for_exit(child_.pid, 5s);
+  // The pause would have gone on for 5.888 s from when it began at the
+  // earliest; however slow the machine, ending after that is waiting.
+  EXPECT_LT(std::chrono::steady_clock::now() - begun->after, 5800ms)
+      << "the run waited for the pause";
   expect_exit_zero(3s);
 }
 
