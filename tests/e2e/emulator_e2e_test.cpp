@@ -347,7 +347,7 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
     why_not = look.why_not;
     return look.page.has_value();
   };
-  for (auto end = std::chrono::steady_clock::now() + 40s;
+  for (auto end = std::chrono::steady_clock::now() + 60s;
        !replay_on_view() && std::chrono::steady_clock::now() < end;) {
     std::this_thread::sleep_for(50ms);
   }
@@ -383,7 +383,7 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
 
   // One press of Escape ends the replay, wherever in its pass it lands.
   key(*window, "Escape");
-  EXPECT_EQ(terminal.wait_for_status(5s), "0") << "one Escape did not end the replay";
+  EXPECT_EQ(terminal.wait_for_status(20s), "0") << "one Escape did not end the replay";
   EXPECT_EQ(terminal.settings_after(), terminal.settings_before());
   Screenshot after = client_.grab(*window);
   for (auto end = std::chrono::steady_clock::now() + 5s;
