@@ -514,6 +514,21 @@ void read_until(int fd, std::string& out, std::chrono::milliseconds limit, Done 
   }
 }
 
+// Answers, as a terminal does once it has taken the page before it, each
+// device attributes question that `out` holds from `from` on and has not been
+// answered yet.
+struct PageAnswers {
+  int fd;
+  std::size_t next = 0;
+  void operator()(const std::string& out) {
+    for (std::size_t at = out.find("\x1b[c", next); at != std::string::npos;
+         at = out.find("\x1b[c", next)) {
+      next = at + 3;
+      [[maybe_unused]] const ssize_t n = write(fd, "\x1b[?62;22c", 9);
+    }
+  }
+};
+
 TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
   const Answering& row = GetParam();
   unsetenv("DISPLAY");
@@ -539,7 +554,11 @@ TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
   ASSERT_EQ(write(terminal.near_end, row.answer.data(), row.answer.size()),
             static_cast<ssize_t>(row.answer.size()));
   const std::size_t asked = out.size();
-  read_until(terminal.near_end, out, 1500ms, [] { return false; });
+  PageAnswers answer_pages{terminal.near_end, asked};
+  read_until(terminal.near_end, out, 1500ms, [&] {
+    answer_pages(out);
+    return false;
+  });
   EXPECT_NE(out.find(row.mode_mark, asked), std::string::npos) << "not in the expected mode";
 
   // Escape ends the replay but is ignored while drawing, which would go on for
@@ -549,6 +568,7 @@ TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
   for (int press = 0; press < 20 && !status; ++press) {
     ASSERT_EQ(write(terminal.near_end, "\x1b", 1), 1);
     read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      answer_pages(out);
       status = wait_for_exit(child.pid, 0ms, false);
       return status.has_value();
     });
@@ -577,6 +597,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Answering{"garbage", "\x1b[?\x1b_\x07zz\x1bP\x1b\\", 10ms, braille_mark}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The sixel image's corner and size, as the raster attributes give it.
+std::string sixel_image_for(const PixelLayout& layout) {
+  return "\x1b[" + std::to_string(layout.first_row + 1) + ';' +
+         std::to_string(layout.first_column + 1) + "H\x1bP0;1;0q\"1;1;" +
+         std::to_string(layout.margin_left + layout.width) + ';' +
+         std::to_string(layout.margin_top + layout.height) + '#';
+}
+
 // A sixel terminal resized during the replay: the next image is the one
 // that fits the new size, from its new corner, and within the largest image
 // the terminal said it shows.
@@ -596,14 +624,7 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   const std::string answer = "\x1b[?2;0;600;500S\x1b[?62;4c";
   ASSERT_EQ(write(terminal.near_end, answer.data(), answer.size()),
             static_cast<ssize_t>(answer.size()));
-  // The sixel image's corner and size, as the raster attributes give it.
-  const auto image_for = [](const PixelLayout& layout) {
-    return "\x1b[" + std::to_string(layout.first_row + 1) + ';' +
-           std::to_string(layout.first_column + 1) + "H\x1bP0;1;0q\"1;1;" +
-           std::to_string(layout.margin_left + layout.width) + ';' +
-           std::to_string(layout.margin_top + layout.height) + '#';
-  };
-  const std::string before = image_for(PixelLayout::fit(100, 40, 8, 16, 1, 600, 500));
+  const std::string before = sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 600, 500));
   read_until(terminal.near_end, out, 3s, [&] { return out.find(before) != std::string::npos; });
   ASSERT_NE(out.find(before), std::string::npos) << "no sixel image for 100 x 40 cells";
 
@@ -611,7 +632,7 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
   const std::size_t resized = out.size();
   ASSERT_EQ(kill(child.pid, SIGWINCH), 0);
-  const std::string after = image_for(PixelLayout::fit(60, 24, 8, 16, 1, 600, 500));
+  const std::string after = sixel_image_for(PixelLayout::fit(60, 24, 8, 16, 1, 600, 500));
   ASSERT_NE(after, before);
   read_until(terminal.near_end, out, 3s,
              [&] { return out.find(after, resized) != std::string::npos; });
@@ -621,6 +642,69 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   for (int press = 0; press < 40 && !status; ++press) {
     ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
     read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      status = wait_for_exit(child.pid, 0ms, false);
+      return status.has_value();
+    });
+  }
+  if (!status) status = wait_for_exit(child.pid, 0ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
+}
+
+// A sixel terminal whose largest image is its window, as xterm's is: grown
+// after the start, it is asked again and the picture grows with it.
+TEST(SixelTerminal, AskedAgainWhenResizedThePictureGrowsBack) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const PseudoTerminal terminal = open_pseudo_terminal();
+  const winsize small{24, 60, 480, 384};  // cells of 8 x 16 pixels
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
+  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
+  ASSERT_GT(child.pid, 0);
+
+  std::string out;
+  read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
+  const std::string answer = "\x1b[?2;0;480;384S\x1b[?62;4c";
+  ASSERT_EQ(write(terminal.near_end, answer.data(), answer.size()),
+            static_cast<ssize_t>(answer.size()));
+  PageAnswers answer_pages{terminal.near_end, out.size()};
+  const std::string before = sixel_image_for(PixelLayout::fit(60, 24, 8, 16, 1, 480, 384));
+  read_until(terminal.near_end, out, 3s, [&] {
+    answer_pages(out);
+    return out.find(before) != std::string::npos;
+  });
+  ASSERT_NE(out.find(before), std::string::npos) << "no sixel image for 60 x 24 cells";
+
+  const winsize large{40, 100, 800, 640};
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &large), 0);
+  const std::size_t resized = out.size();
+  ASSERT_EQ(kill(child.pid, SIGWINCH), 0);
+  const std::string question = "\x1b[?2;1;0S";
+  read_until(terminal.near_end, out, 3s, [&] {
+    answer_pages(out);
+    return out.find(question, resized) != std::string::npos;
+  });
+  ASSERT_NE(out.find(question, resized), std::string::npos)
+      << "the largest image was not asked again";
+  const std::string grown = "\x1b[?2;0;800;640S";
+  ASSERT_EQ(write(terminal.near_end, grown.data(), grown.size()),
+            static_cast<ssize_t>(grown.size()));
+  const std::string after = sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 800, 640));
+  ASSERT_NE(after, sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 480, 384)));
+  read_until(terminal.near_end, out, 3s, [&] {
+    answer_pages(out);
+    return out.find(after, resized) != std::string::npos;
+  });
+  EXPECT_NE(out.find(after, resized), std::string::npos) << "the picture did not grow back";
+
+  std::optional<int> status;
+  for (int press = 0; press < 40 && !status; ++press) {
+    ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
+    read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      answer_pages(out);
       status = wait_for_exit(child.pid, 0ms, false);
       return status.has_value();
     });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -116,6 +117,45 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, SlowLink,
                                            WayOut{"Terminate", "", SIGTERM},
                                            WayOut{"HangUpSignal", "", SIGHUP}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The terminal at the end of a link of 2 KB a second that takes everything
+// the program writes at once, as ssh on a poor line does: Escape ends the
+// replay, the sequence that puts the terminal back arrives within a second
+// of the press that ended it, and every page that arrived did so whole.
+TEST(ThrottledLink, TheTerminalIsBackWithinASecondOfEscape) {
+  PtyProgram program({.link_rate = 2000});
+  ASSERT_TRUE(program.wait_for_output(enter_screen, 5s));
+  program.type("\r");  // into the replay
+  std::this_thread::sleep_for(3s);
+  std::optional<int> status;
+  int presses = 0;
+  auto last_press = std::chrono::steady_clock::now();
+  for (; presses < 60 && !status; ++presses) {
+    program.type("\x1b");
+    last_press = std::chrono::steady_clock::now();
+    status = program.wait_for_exit(std::chrono::milliseconds(90 + presses * 13 % 40));
+  }
+  ASSERT_TRUE(status.has_value()) << "Escape did not end the run";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  const std::string_view leave = "\x1b[?1049l";
+  ASSERT_TRUE(program.wait_for_output(leave, 30s)) << "the terminal was never put back";
+  const auto back_after = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - last_press);
+  std::cout << "over 2 KB/s: " << presses << " presses of Escape, the terminal back "
+            << back_after.count() << " ms after the last\n";
+  EXPECT_LE(back_after, 1s) << "the way back waited behind the picture";
+  expect_put_back(program);
+
+  const std::string stream = program.whole_output();
+  const std::size_t end = stream.rfind(leave);
+  for (std::size_t at = stream.find(page_start); at < end; at = stream.find(page_start, at + 1)) {
+    const std::size_t closed = stream.find("\x1b[?2026l", at);
+    const std::size_t next = stream.find(page_start, at + 1);
+    ASSERT_LT(closed, std::min(next, end)) << "a page that never ended, at byte " << at;
+    ASSERT_EQ(stream.find('\x18', at), stream.find('\x18', closed))
+        << "a page cut short, at byte " << at;
+  }
+}
 
 // A terminal that claims 65535 x 65535 cells, more than an int counts: the
 // picture is drawn, the keys act and the run ends cleanly.

@@ -799,9 +799,9 @@ TEST_F(OnSway, AScaleChangeRedrawsThePictureAtTheNewBufferScale) {
                         std::to_string(scale) + " >/dev/null");
     Screenshot shot;
     EXPECT_TRUE(wait_until_true(
-        [&] {
+        [&, expected_width = width] {
           shot = desktop_->grab();
-          return shot.width == width && shows_a_page_exactly(shot);
+          return shot.width == expected_width && shows_a_page_exactly(shot);
         },
         3s))
         << "at scale " << scale << " the screenshot is " << shot.width << "x" << shot.height

@@ -1,4 +1,5 @@
 #include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 #include "services/platform/terminal/picture_mode.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,9 @@ TEST_P(EveryStyle, LightsExactlyTheDotsOverLitPixels) {
   const CellGrid cells = text_cells::render(page, layout, style);
   const int across = text_cells::dots_across(style), down = text_cells::dots_down(style);
   const int dots_x = layout.width * across, dots_y = layout.height * down;
-  const auto bit = [&](int dx, int dy) {
+  const auto bit = [&, cell_style = style](int dx, int dy) {
     constexpr std::uint8_t braille[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-    return style == CellStyle::braille ? braille[dy][dx] : 1 << (dy * across + dx);
+    return cell_style == CellStyle::braille ? braille[dy][dx] : 1 << (dy * across + dx);
   };
   // The pixels each dot shows, along each axis.
   const auto shown_by = [](int dots, int pixels) {
@@ -177,7 +178,7 @@ TEST(CellCanvas, EveryPageIsTheChangeFromThePageOnTheScreen) {
     for (const Page& page : pages) rendered.push_back(text_cells::render(page, layout, style));
     for (std::size_t step = 0; step < order.size(); ++step) {
       if (order[step] < 0) {
-        EXPECT_EQ(canvas.clear(), text_cells::encode_clear(layout, ColourDepth::direct));
+        EXPECT_EQ(canvas.clear(), clear_screen(layout, ColourDepth::direct));
         shown = &blank;
         continue;
       }

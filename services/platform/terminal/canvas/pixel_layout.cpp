@@ -16,15 +16,6 @@ bool believable_cell(int width, int height) {
 
 }  // namespace
 
-std::vector<int> nearest_pixels(int outputs, int inputs) {
-  std::vector<int> from(static_cast<std::size_t>(outputs));
-  for (int i = 0; i < outputs; ++i) {
-    from[static_cast<std::size_t>(i)] = static_cast<int>((2 * static_cast<long>(i) + 1) * inputs /
-                                                         (2 * static_cast<long>(outputs)));
-  }
-  return from;
-}
-
 PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_height, int rows_free,
                              int largest_width, int largest_height) {
   PixelLayout layout;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "services/page_store.h"
 
 namespace ringsweep {
@@ -30,9 +27,5 @@ struct PixelLayout {
                          int largest_width = 0, int largest_height = 0);
   friend bool operator==(const PixelLayout&, const PixelLayout&) = default;
 };
-
-// For each of `outputs` pixels along an axis, the one of `inputs` under its
-// centre.
-std::vector<int> nearest_pixels(int outputs, int inputs);
 
 }  // namespace ringsweep
