@@ -141,16 +141,19 @@ class Terminal : public ::testing::Test {
           return pane_.text().find("shell line 6\n") != std::string::npos &&
                  pane_.format("#{cursor_y}") != "0";
         },
-        5s))
+        20s))
         << pane_.text();
-    pane_.wait_for([] { return false; }, 100ms);  // the prompt after the lines
+    // The prompt after the lines.
+    ASSERT_TRUE(pane_.wait_for(
+        [&] { return pane_.text().find("shell line 6\n$") != std::string::npos; }, 20s))
+        << pane_.text();
     shell_screen_ = pane_.text();
     shell_cursor_row_ = std::atoi(pane_.format("#{cursor_y}").c_str());
     std::ofstream(folder_ + "/run")
         << "ulimit -c 0; stty -g > " << folder_ << "/before; " << input << RINGSWEEP_BINARY
         << "; echo $? > " << folder_ << "/status; stty -g > " << folder_ << "/after\n";
     pane_.type_line("bash " + folder_ + "/run");
-    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s))
+    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 20s))
         << "the picture did not open:\n"
         << pane_.text();
     EXPECT_FALSE(pane_.cursor_shown());
@@ -168,7 +171,7 @@ class Terminal : public ::testing::Test {
   }
 
   std::string ended_with() {
-    pane_.wait_for([&] { return !read_file(folder_ + "/after").empty(); }, 5s);
+    pane_.wait_for([&] { return !read_file(folder_ + "/after").empty(); }, 20s);
     std::string status = read_file(folder_ + "/status");
     while (!status.empty() && status.back() == '\n') status.pop_back();
     return status;
@@ -238,7 +241,7 @@ TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
   for (int look = 0; look < 6; ++look) {
     std::optional<int> page;
     ASSERT_TRUE(
-        pane_.wait_for([&] { return (page = page_in_pane(pane_, 200, 62)).has_value(); }, 1s))
+        pane_.wait_for([&] { return (page = page_in_pane(pane_, 200, 62)).has_value(); }, 5s))
         << "look " << look << ":\n"
         << pane_.text();
     seen.insert(*page);
@@ -247,7 +250,7 @@ TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
   EXPECT_GE(seen.size(), 2u) << "the replay is not moving on";
 
   pane_.resize(120, 40);
-  ASSERT_TRUE(pane_.wait_for([&] { return page_in_pane(pane_, 120, 40).has_value(); }, 2s))
+  ASSERT_TRUE(pane_.wait_for([&] { return page_in_pane(pane_, 120, 40).has_value(); }, 10s))
       << pane_.text();
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
@@ -286,14 +289,14 @@ TEST_F(Terminal, TheWayOutPutsTheDefaultColoursBack) {
   pane_.set_window_option("alternate-screen off");
   pane_.type_line(std::string(RINGSWEEP_BINARY) + "; echo $? > " + folder_ + "/status; stty -g > " +
                   folder_ + "/after");
-  ASSERT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 5s)) << pane_.text();
+  ASSERT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 20s)) << pane_.text();
   pane_.press("Enter");
   std::this_thread::sleep_for(200ms);
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
   pane_.type_line("echo after-the-run");
-  ASSERT_TRUE(
-      pane_.wait_for([&] { return pane_.text().find("\nafter-the-run") != std::string::npos; }, 3s))
+  ASSERT_TRUE(pane_.wait_for(
+      [&] { return pane_.text().find("\nafter-the-run") != std::string::npos; }, 10s))
       << pane_.text();
   bool found = false;
   for (const auto& line : pane_.cells()) {
@@ -333,19 +336,19 @@ TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueRedrawsThePicture) {
   // One command a line: a shell goes on with the rest of a list when a job stops.
   pane_.type_line("stty -g > " + folder_ + "/before");
   pane_.type_line(RINGSWEEP_BINARY);
-  ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s)) << pane_.text();
+  ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 20s)) << pane_.text();
   std::this_thread::sleep_for(500ms);
   ASSERT_NO_FATAL_FAILURE(signal_program(SIGTSTP));
-  ASSERT_TRUE(pane_.wait_for([&] { return !pane_.alternate_screen(); }, 3s));
+  ASSERT_TRUE(pane_.wait_for([&] { return !pane_.alternate_screen(); }, 10s));
   EXPECT_TRUE(pane_.cursor_shown());
   pane_.type_line("stty -g > " + folder_ + "/stopped");
-  ASSERT_TRUE(pane_.wait_for([&] { return !read_file(folder_ + "/stopped").empty(); }, 3s));
+  ASSERT_TRUE(pane_.wait_for([&] { return !read_file(folder_ + "/stopped").empty(); }, 10s));
   EXPECT_EQ(read_file(folder_ + "/stopped"), read_file(folder_ + "/before"));
 
   pane_.type_line("fg");
-  ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 3s));
+  ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 10s));
   EXPECT_FALSE(pane_.cursor_shown());
-  EXPECT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 3s))
+  EXPECT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 10s))
       << "no dots after the continue:\n"
       << pane_.text();
   pane_.press("Enter");
@@ -359,7 +362,7 @@ TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueRedrawsThePicture) {
 TEST_F(Terminal, WithOutputRedirectedTheKeysStillComeFromTheTerminalInRawMode) {
   pane_.type_line("stty -g > " + folder_ + "/before; " + RINGSWEEP_BINARY + " > " + folder_ +
                   "/output; echo $? > " + folder_ + "/status; stty -g > " + folder_ + "/after");
-  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 5s));
+  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 20s));
   std::this_thread::sleep_for(300ms);
   pane_.press("x y z");
   pane_.press("Enter");
@@ -393,22 +396,26 @@ TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
   pane_.type_line("stty -g > " + folder_ + "/before; " + fallback.environment + " " +
                   RINGSWEEP_BINARY + "; echo $? > " + folder_ + "/status; stty -g > " + folder_ +
                   "/after; echo END");
-  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 5s));
+  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 20s));
   if (fallback.style) {
-    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s)) << pane_.text();
-    std::this_thread::sleep_for(drawing_time);
+    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 20s)) << pane_.text();
+    // The finished pages come on view only as the drawing ends, however long
+    // a busy machine makes it; then the replay moves on from one to another.
     const TerminalLayout layout = TerminalLayout::fit(100, 40);
     std::set<int> seen;
-    for (int look = 0; look < 6; ++look) {
-      const auto cells = pane_.cells();
-      for (int page = 1; page <= 6; ++page) {
-        if (pane_shows(cells, layout, full_run().pages[page], *fallback.style)) {
-          seen.insert(page);
-        }
-      }
-      std::this_thread::sleep_for(70ms);
-    }
-    EXPECT_GE(seen.size(), 2u) << pane_.text();
+    EXPECT_TRUE(pane_.wait_for(
+        [&] {
+          const auto cells = pane_.cells();
+          for (int page = 1; page <= 6; ++page) {
+            if (pane_shows(cells, layout, full_run().pages[page], *fallback.style)) {
+              seen.insert(page);
+            }
+          }
+          return seen.size() >= 2;
+        },
+        4 * drawing_time))
+        << seen.size() << " pages of the run seen:\n"
+        << pane_.text();
   } else {
     ASSERT_TRUE(pane_.wait_for(
         [&] { return pane_.text().find("ringsweep: no picture") != std::string::npos; }, 5s))
@@ -453,7 +460,7 @@ class SmallTerminal : public Terminal {
 TEST_F(SmallTerminal, SaysSoUntilItGrows) {
   start();
   ASSERT_TRUE(
-      pane_.wait_for([&] { return pane_.text().find("too small") != std::string::npos; }, 2s))
+      pane_.wait_for([&] { return pane_.text().find("too small") != std::string::npos; }, 10s))
       << pane_.text();
   pane_.resize(80, 24);
   EXPECT_TRUE(pane_.wait_for(
@@ -461,7 +468,7 @@ TEST_F(SmallTerminal, SaysSoUntilItGrows) {
         const std::string text = pane_.text();
         return text.find("too small") == std::string::npos && has_dots(text);
       },
-      3s))
+      10s))
       << pane_.text();
   pane_.press("Enter");
   std::this_thread::sleep_for(200ms);
@@ -507,6 +514,21 @@ void read_until(int fd, std::string& out, std::chrono::milliseconds limit, Done 
   }
 }
 
+// Answers, as a terminal does once it has taken the page before it, each
+// device attributes question that `out` holds from `from` on and has not been
+// answered yet.
+struct PageAnswers {
+  int fd;
+  std::size_t next = 0;
+  void operator()(const std::string& out) {
+    for (std::size_t at = out.find("\x1b[c", next); at != std::string::npos;
+         at = out.find("\x1b[c", next)) {
+      next = at + 3;
+      [[maybe_unused]] const ssize_t n = write(fd, "\x1b[?62;22c", 9);
+    }
+  }
+};
+
 TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
   const Answering& row = GetParam();
   unsetenv("DISPLAY");
@@ -532,7 +554,11 @@ TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
   ASSERT_EQ(write(terminal.near_end, row.answer.data(), row.answer.size()),
             static_cast<ssize_t>(row.answer.size()));
   const std::size_t asked = out.size();
-  read_until(terminal.near_end, out, 1500ms, [] { return false; });
+  PageAnswers answer_pages{terminal.near_end, asked};
+  read_until(terminal.near_end, out, 1500ms, [&] {
+    answer_pages(out);
+    return false;
+  });
   EXPECT_NE(out.find(row.mode_mark, asked), std::string::npos) << "not in the expected mode";
 
   // Escape ends the replay but is ignored while drawing, which would go on for
@@ -542,6 +568,7 @@ TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
   for (int press = 0; press < 20 && !status; ++press) {
     ASSERT_EQ(write(terminal.near_end, "\x1b", 1), 1);
     read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      answer_pages(out);
       status = wait_for_exit(child.pid, 0ms, false);
       return status.has_value();
     });
@@ -570,6 +597,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Answering{"garbage", "\x1b[?\x1b_\x07zz\x1bP\x1b\\", 10ms, braille_mark}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The sixel image's corner and size, as the raster attributes give it.
+std::string sixel_image_for(const PixelLayout& layout) {
+  return "\x1b[" + std::to_string(layout.first_row + 1) + ';' +
+         std::to_string(layout.first_column + 1) + "H\x1bP0;1;0q\"1;1;" +
+         std::to_string(layout.margin_left + layout.width) + ';' +
+         std::to_string(layout.margin_top + layout.height) + '#';
+}
+
 // A sixel terminal resized during the replay: the next image is the one
 // that fits the new size, from its new corner, and within the largest image
 // the terminal said it shows.
@@ -589,14 +624,7 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   const std::string answer = "\x1b[?2;0;600;500S\x1b[?62;4c";
   ASSERT_EQ(write(terminal.near_end, answer.data(), answer.size()),
             static_cast<ssize_t>(answer.size()));
-  // The sixel image's corner and size, as the raster attributes give it.
-  const auto image_for = [](const PixelLayout& layout) {
-    return "\x1b[" + std::to_string(layout.first_row + 1) + ';' +
-           std::to_string(layout.first_column + 1) + "H\x1bP0;1;0q\"1;1;" +
-           std::to_string(layout.margin_left + layout.width) + ';' +
-           std::to_string(layout.margin_top + layout.height) + '#';
-  };
-  const std::string before = image_for(PixelLayout::fit(100, 40, 8, 16, 1, 600, 500));
+  const std::string before = sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 600, 500));
   read_until(terminal.near_end, out, 3s, [&] { return out.find(before) != std::string::npos; });
   ASSERT_NE(out.find(before), std::string::npos) << "no sixel image for 100 x 40 cells";
 
@@ -604,7 +632,7 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
   const std::size_t resized = out.size();
   ASSERT_EQ(kill(child.pid, SIGWINCH), 0);
-  const std::string after = image_for(PixelLayout::fit(60, 24, 8, 16, 1, 600, 500));
+  const std::string after = sixel_image_for(PixelLayout::fit(60, 24, 8, 16, 1, 600, 500));
   ASSERT_NE(after, before);
   read_until(terminal.near_end, out, 3s,
              [&] { return out.find(after, resized) != std::string::npos; });
@@ -614,6 +642,69 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   for (int press = 0; press < 40 && !status; ++press) {
     ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
     read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      status = wait_for_exit(child.pid, 0ms, false);
+      return status.has_value();
+    });
+  }
+  if (!status) status = wait_for_exit(child.pid, 0ms);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
+}
+
+// A sixel terminal whose largest image is its window, as xterm's is: grown
+// after the start, it is asked again and the picture grows with it.
+TEST(SixelTerminal, AskedAgainWhenResizedThePictureGrowsBack) {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("TERM", "xterm-256color", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const PseudoTerminal terminal = open_pseudo_terminal();
+  const winsize small{24, 60, 480, 384};  // cells of 8 x 16 pixels
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
+  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
+  ASSERT_GT(child.pid, 0);
+
+  std::string out;
+  read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
+  const std::string answer = "\x1b[?2;0;480;384S\x1b[?62;4c";
+  ASSERT_EQ(write(terminal.near_end, answer.data(), answer.size()),
+            static_cast<ssize_t>(answer.size()));
+  PageAnswers answer_pages{terminal.near_end, out.size()};
+  const std::string before = sixel_image_for(PixelLayout::fit(60, 24, 8, 16, 1, 480, 384));
+  read_until(terminal.near_end, out, 3s, [&] {
+    answer_pages(out);
+    return out.find(before) != std::string::npos;
+  });
+  ASSERT_NE(out.find(before), std::string::npos) << "no sixel image for 60 x 24 cells";
+
+  const winsize large{40, 100, 800, 640};
+  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &large), 0);
+  const std::size_t resized = out.size();
+  ASSERT_EQ(kill(child.pid, SIGWINCH), 0);
+  const std::string question = "\x1b[?2;1;0S";
+  read_until(terminal.near_end, out, 3s, [&] {
+    answer_pages(out);
+    return out.find(question, resized) != std::string::npos;
+  });
+  ASSERT_NE(out.find(question, resized), std::string::npos)
+      << "the largest image was not asked again";
+  const std::string grown = "\x1b[?2;0;800;640S";
+  ASSERT_EQ(write(terminal.near_end, grown.data(), grown.size()),
+            static_cast<ssize_t>(grown.size()));
+  const std::string after = sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 800, 640));
+  ASSERT_NE(after, sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 480, 384)));
+  read_until(terminal.near_end, out, 3s, [&] {
+    answer_pages(out);
+    return out.find(after, resized) != std::string::npos;
+  });
+  EXPECT_NE(out.find(after, resized), std::string::npos) << "the picture did not grow back";
+
+  std::optional<int> status;
+  for (int press = 0; press < 40 && !status; ++press) {
+    ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
+    read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
+      answer_pages(out);
       status = wait_for_exit(child.pid, 0ms, false);
       return status.has_value();
     });

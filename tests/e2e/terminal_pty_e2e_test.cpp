@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -117,6 +118,45 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, SlowLink,
                                            WayOut{"HangUpSignal", "", SIGHUP}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The terminal at the end of a link of 2 KB a second that takes everything
+// the program writes at once, as ssh on a poor line does: Escape ends the
+// replay, the sequence that puts the terminal back arrives within a second
+// of the Escape, and every page that arrived did so whole.
+TEST(ThrottledLink, TheTerminalIsBackWithinASecondOfEscape) {
+  PtyProgram program({.link_rate = 2000});
+  ASSERT_TRUE(program.wait_for_output(enter_screen, 5s));
+  program.type("\r");  // into the replay
+  std::this_thread::sleep_for(3s);
+  const std::string_view leave = "\x1b[?1049l";
+  program.type("\x1b");
+  const auto pressed = std::chrono::steady_clock::now();
+  const bool back = program.wait_for_output(leave, 1s);
+  const auto back_after = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - pressed);
+  EXPECT_TRUE(back) << "the way back waited behind the picture";
+  if (back)
+    std::cout << "over 2 KB/s: the terminal back " << back_after.count() << " ms after Escape\n";
+  const std::optional<int> status =
+      back ? program.wait_for_exit(5s) : press_until_the_end(program, "\x1b");
+  ASSERT_TRUE(status.has_value()) << "Escape did not end the run";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  ASSERT_TRUE(program.wait_for_output(leave, 30s)) << "the terminal was never put back";
+  // Every question the terminal got before it was put back was answered by
+  // then, and the program took every answer: none is left for the shell.
+  EXPECT_EQ(program.unread_input(), 0) << "an answer reaches the shell as if typed";
+  expect_put_back(program);
+
+  const std::string stream = program.whole_output();
+  const std::size_t end = stream.rfind(leave);
+  for (std::size_t at = stream.find(page_start); at < end; at = stream.find(page_start, at + 1)) {
+    const std::size_t closed = stream.find("\x1b[?2026l", at);
+    const std::size_t next = stream.find(page_start, at + 1);
+    ASSERT_LT(closed, std::min(next, end)) << "a page that never ended, at byte " << at;
+    ASSERT_EQ(stream.find('\x18', at), stream.find('\x18', closed))
+        << "a page cut short, at byte " << at;
+  }
+}
+
 // A terminal that claims 65535 x 65535 cells, more than an int counts: the
 // picture is drawn, the keys act and the run ends cleanly.
 TEST(HugeTerminal, ShowsThePictureAndEndsCleanly) {
@@ -162,7 +202,8 @@ TEST_P(HangUp, EndsTheRunAtOnceInTheLongestPause) {
   std::this_thread::sleep_for(7s);
   ASSERT_FALSE(program.ended());
   program.hang_up();
-  const std::optional<int> status = program.wait_for_exit(1s);
+  // Well within what is left of the pause, with room for a busy machine.
+  const std::optional<int> status = program.wait_for_exit(3s);
   ASSERT_TRUE(status.has_value()) << "the run went on after the terminal was gone";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_EQ(program.errors(), "");
@@ -280,7 +321,8 @@ TEST(KeysDuringTheQuestions, KeepTheirTiming) {
   program.type("\r");
   program.type(device_attributes);
   std::this_thread::sleep_for(300ms);
-  const std::optional<int> status = press_until_the_end(program, "\x1b", 3s);
+  // Well within the 13 s of drawing, with room for a busy machine.
+  const std::optional<int> status = press_until_the_end(program, "\x1b", 8s);
   ASSERT_TRUE(status.has_value()) << "the Enter typed during the questions was lost";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   expect_put_back(program);

@@ -69,7 +69,11 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
   errors_ = errors[0];
   fcntl(errors_, F_SETFL, O_NONBLOCK);
   fcntl(near_end_, F_SETFL, O_NONBLOCK);
-  reader_ = std::thread([this] { read_loop(); });
+  if (options.link_rate > 0) {
+    reader_ = std::thread([this, rate = options.link_rate] { relay_loop(rate); });
+  } else {
+    reader_ = std::thread([this] { read_loop(); });
+  }
 }
 
 PtyProgram::~PtyProgram() {
@@ -111,6 +115,40 @@ void PtyProgram::read_loop() {
       for (int tick = 0; tick < 50 && !stop_ && !to_the_end_; ++tick) {
         std::this_thread::sleep_for(20ms);
       }
+    }
+  }
+}
+
+void PtyProgram::relay_loop(int bytes_per_second) {
+  using namespace std::chrono;
+  const auto start = steady_clock::now();
+  std::string link;  // taken from the program, not yet at the terminal
+  std::size_t delivered = 0, answered_up_to = 0;
+  char buffer[65536];
+  for (bool program_gone = false; !stop_ && !(program_gone && link.empty());) {
+    pollfd ready{near_end_, POLLIN, 0};
+    ::poll(&ready, 1, 5);
+    ssize_t n;
+    errno = 0;
+    while ((n = ::read(near_end_, buffer, sizeof buffer)) > 0) {
+      link.append(buffer, static_cast<std::size_t>(n));
+    }
+    // The far end is closed by everyone: the program is gone.
+    if (to_the_end_ && (n == 0 || (errno != EAGAIN && errno != EINTR))) program_gone = true;
+    const auto due = static_cast<std::size_t>(
+        duration_cast<milliseconds>(steady_clock::now() - start).count() * bytes_per_second / 1000);
+    const std::size_t now_due = to_the_end_ ? delivered + link.size() : due;
+    if (now_due <= delivered || link.empty()) continue;
+    const std::size_t step = std::min(now_due - delivered, link.size());
+    std::lock_guard lock(output_mutex_);
+    output_.append(link, 0, step);
+    link.erase(0, step);
+    delivered += step;
+    // The terminal answers each question as it gets to it.
+    for (std::size_t at = output_.find("\x1b[c", answered_up_to); at != std::string::npos;
+         at = output_.find("\x1b[c", answered_up_to)) {
+      answered_up_to = at + 3;
+      [[maybe_unused]] const ssize_t written = ::write(near_end_, "\x1b[?62;22c", 9);
     }
   }
 }
@@ -178,6 +216,20 @@ std::optional<int> PtyProgram::wait_for_exit(std::chrono::milliseconds limit) {
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+int PtyProgram::unread_input() const {
+  termios now{};
+  if (far_end_ < 0 || tcgetattr(far_end_, &now) != 0) return -1;
+  // In canonical mode only whole lines count: the settings are raw for the
+  // look, then as they were.
+  termios raw = now;
+  cfmakeraw(&raw);
+  tcsetattr(far_end_, TCSANOW, &raw);
+  int waiting = 0;
+  if (ioctl(far_end_, FIONREAD, &waiting) != 0) waiting = -1;
+  tcsetattr(far_end_, TCSANOW, &now);
+  return waiting;
 }
 
 void PtyProgram::hang_up() {

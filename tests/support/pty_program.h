@@ -25,6 +25,11 @@ class PtyProgram {
     // comes, 0 not at all (a stalled terminal), else this many bytes in one
     // read once a second.
     int read_rate = -1;
+    // A slow link between the program and a terminal, as ssh on a poor line:
+    // when positive, everything the program writes is taken at once and
+    // reaches the terminal at this many bytes a second. The terminal answers
+    // each device attributes question as it reaches it. Replaces read_rate.
+    int link_rate = 0;
     bool hangup_ignored = false;  // the program inherits an ignored SIGHUP, as under nohup
     // With the stop shim preloaded, where it stops the program once: "raw" or
     // "restore" (see stop_shim.cpp); empty for no shim.
@@ -52,7 +57,8 @@ class PtyProgram {
   // it has ended, so that no other process can ever get it.
   bool signal(int signal);
 
-  // Waits until the program has written `text`, at most `limit`.
+  // Waits until the program has written `text` (over a slow link: until it
+  // reached the terminal), at most `limit`.
   bool wait_for_output(std::string_view text, std::chrono::milliseconds limit);
   // How often `text` stands in what the program wrote so far.
   std::size_t output_count(std::string_view text);
@@ -64,6 +70,10 @@ class PtyProgram {
   // The wait status once the program has ended, or nothing after `limit`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
 
+  // How many bytes the terminal sent that no one has read: what a shell
+  // would take as typed once the program has ended.
+  int unread_input() const;
+
   // The terminal goes away: the test closes its end.
   void hang_up();
 
@@ -73,6 +83,7 @@ class PtyProgram {
 
  private:
   void read_loop();
+  void relay_loop(int bytes_per_second);
 
   pid_t pid_ = -1;
   bool reaped_ = false;

@@ -46,6 +46,8 @@ class KeyInput {
   int watch_fd() const { return terminal_ && !terminal_->gone() ? terminal_->fd() : -1; }
   void read_available();
   std::optional<Clock::time_point> deadline() const;
+  // What a terminal replied among its keys; nothing for other inputs.
+  const TerminalReplies& replies() const;
 
   // Takes bytes that were read from the terminal elsewhere (keys typed while
   // it was being asked something) as arrived at `at`.

@@ -185,6 +185,7 @@ void KeyDecoder::start_from_ground(unsigned char byte, Clock::time_point now) {
 }
 
 void KeyDecoder::finish_csi(unsigned char final_byte) {
+  if (!csi_too_long_) note_reply(final_byte);
   // A reply's parameters start with one of these; no key's do.
   if (escape_before_ && !csi_.empty() && (csi_[0] == '?' || csi_[0] == '>' || csi_[0] == '=')) {
     escape_was_a_key();
@@ -202,6 +203,29 @@ void KeyDecoder::finish_csi(unsigned char final_byte) {
                         csi_.find_first_not_of("0123456789", 2) == std::string::npos;
   if (!plain && !modified) return;
   emit(final_byte == 'D' ? left_arrow_key : right_arrow_key);
+}
+
+// ESC [ ? ... c, the primary device attributes, and ESC [ ? 2 ; 0 ; w ; h S,
+// the largest sixel image.
+void KeyDecoder::note_reply(unsigned char final_byte) {
+  if (final_byte == 'c' && csi_.starts_with('?')) ++replies_.device_attributes;
+  if (final_byte != 'S' || !csi_.starts_with("?2;0;")) return;
+  int size[2] = {0, 0};
+  int field = 0;
+  for (std::size_t at = 5; at < csi_.size(); ++at) {
+    const char c = csi_[at];
+    if (c == ';' && field == 0) {
+      ++field;
+    } else if (c >= '0' && c <= '9' && size[field] < 100000) {
+      size[field] = size[field] * 10 + (c - '0');
+    } else {
+      return;  // not the answer it looks like
+    }
+  }
+  if (field != 1) return;
+  replies_.sixel_width = size[0];
+  replies_.sixel_height = size[1];
+  ++replies_.sixel_geometries;
 }
 
 }  // namespace ringsweep

@@ -26,6 +26,14 @@ namespace ringsweep {
 //   one longer than any key is a reply, dropped whole up to its final byte;
 // - an ESC inside a string that no backslash follows starts anew;
 // - other bytes are their character; UTF-8 up to U+00FF gives its code.
+// What the terminal has replied during the run, asked or of its own accord:
+// the decoder takes these out of the keys and notes them here.
+struct TerminalReplies {
+  unsigned device_attributes = 0;         // how many primary device attributes came
+  unsigned sixel_geometries = 0;          // how many largest sixel image sizes came,
+  int sixel_width = 0, sixel_height = 0;  // and the last one
+};
+
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
@@ -43,6 +51,8 @@ class KeyDecoder {
 
   // When a pending lone ESC turns into Escape, if one is pending.
   std::optional<Clock::time_point> deadline() const;
+
+  const TerminalReplies& replies() const { return replies_; }
 
  private:
   enum class State {
@@ -64,6 +74,7 @@ class KeyDecoder {
   bool in_utf8(unsigned char byte);
   void start_from_ground(unsigned char byte, Clock::time_point now);
   void finish_csi(unsigned char final_byte);
+  void note_reply(unsigned char final_byte);
   // The ESC before the sequence under way was the Escape key after all.
   void escape_was_a_key();
   void emit(std::string key) { keys_.push_back(std::move(key)); }
@@ -78,6 +89,7 @@ class KeyDecoder {
   int utf8_left_ = 0;
   std::uint32_t utf8_code_ = 0;
   std::deque<std::string> keys_;
+  TerminalReplies replies_;
 };
 
 }  // namespace ringsweep

@@ -3,6 +3,7 @@
 #include "services/platform.h"
 #include "services/platform/keys/key_queue.h"
 #include "services/platform/keys/terminal_keys.h"
+#include "services/platform/posix/unique_fd.h"
 
 namespace ringsweep {
 
@@ -21,6 +22,7 @@ class TerminalKeys {
   bool holds_enter_or_escape(Clock::time_point now);
   // When a pending lone ESC becomes Escape, if one is pending.
   std::optional<Clock::time_point> deadline() const { return decoder_.deadline(); }
+  const TerminalReplies& replies() const { return decoder_.replies(); }
 
  private:
   void queue_decoded(Clock::time_point now);
@@ -34,7 +36,7 @@ class TerminalKeys {
 // input as it was.
 class TerminalKeyInput {
  public:
-  explicit TerminalKeyInput(int fd) : fd_(fd) {}
+  explicit TerminalKeyInput(UniqueFd fd) : fd_(std::move(fd)) {}
 
   // Reads what the terminal has sent so far into the decoder.
   void read_available();
@@ -50,20 +52,22 @@ class TerminalKeyInput {
   // Whether an Enter or an Escape waits.
   bool holds_enter_or_escape() { return keys_.holds_enter_or_escape(KeyDecoder::Clock::now()); }
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // The terminal hung up: no key will ever come from it again.
   bool gone() const { return gone_; }
   // When a pending lone ESC becomes Escape: a waiter must look again then.
   std::optional<KeyDecoder::Clock::time_point> deadline() const { return keys_.deadline(); }
+  // What the terminal replied among the keys read so far.
+  const TerminalReplies& replies() const { return keys_.replies(); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   bool gone_ = false;
   TerminalKeys keys_;
 };
 
 // Opens the terminal that `standard_fd` is on for the program's own
-// non-blocking use; -1 when it is not a terminal.
-int open_own_terminal(int standard_fd, int access);
+// non-blocking use; none when it is not a terminal.
+UniqueFd open_own_terminal(int standard_fd, int access);
 
 }  // namespace ringsweep

@@ -23,6 +23,9 @@ using Clock = FramePacer::Clock;
 // never will.
 constexpr auto longest_query = std::chrono::milliseconds(100);
 
+// The graphics attribute question for the largest sixel image.
+constexpr std::string_view sixel_size_question = "\x1b[?2;1;0S";
+
 winsize terminal_size(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) size = {24, 80, 0, 0};
@@ -43,13 +46,13 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::try_create() {
                                  ")\n");
     return nullptr;
   }
-  const int picture_fd = open_own_terminal(STDOUT_FILENO, O_WRONLY);
-  if (picture_fd < 0) return nullptr;
-  return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(picture_fd));
+  UniqueFd picture_fd = open_own_terminal(STDOUT_FILENO, O_WRONLY);
+  if (!picture_fd) return nullptr;
+  return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(std::move(picture_fd)));
 }
 
-TerminalPlatform::TerminalPlatform(int picture_fd) : output_(picture_fd) {
-  terminal_session::start(keys_.terminal_fd(), picture_fd);
+TerminalPlatform::TerminalPlatform(UniqueFd picture_fd) : output_(std::move(picture_fd)) {
+  terminal_session::start(keys_.terminal_fd(), output_.fd());
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -85,13 +88,19 @@ void TerminalPlatform::open_display() {
   mode_ = choose_mode(
       term, locale_is_utf8(),
       announced_depth([](const char* name) -> const char* { return std::getenv(name); }), answers);
+  answers_ = answers.closed;
+  sixel_sizes_seen_ = keys_.replies().sixel_geometries;
   open_ = true;
-  relayout();
+  relayout(false);
 }
 
-// Fits the picture to the terminal's size now and draws it anew.
-void TerminalPlatform::relayout() {
+void TerminalPlatform::relayout(bool resized) {
   const winsize size = terminal_size(output_.fd());
+  // The largest image can change with the window: the answer redraws the
+  // picture once more when it does.
+  if (resized && answers_ && mode_.graphics == PixelGraphics::sixel) {
+    output_.send(sixel_size_question);
+  }
   canvas_ = make_canvas(mode_, size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.
@@ -99,10 +108,35 @@ void TerminalPlatform::relayout() {
   present_if_ready();
 }
 
+// What the terminal replied among the keys read since the last look.
+void TerminalPlatform::take_replies() {
+  const TerminalReplies& replies = keys_.replies();
+  in_flight_.update(replies.device_attributes, Clock::now());
+  if (replies.sixel_geometries == sixel_sizes_seen_) return;
+  sixel_sizes_seen_ = replies.sixel_geometries;
+  if (replies.sixel_width == mode_.largest_sixel_width &&
+      replies.sixel_height == mode_.largest_sixel_height) {
+    return;
+  }
+  mode_.largest_sixel_width = replies.sixel_width;
+  mode_.largest_sixel_height = replies.sixel_height;
+  if (!open_) return;
+  const winsize size = terminal_size(output_.fd());
+  canvas_ = make_canvas(mode_, size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+  behind_ = true;
+  output_.send(canvas_->clear());
+}
+
 void TerminalPlatform::present_if_ready() {
-  if (!open_ || !behind_ || !output_.drained()) return;
-  output_.send(canvas_->draw(on_view_, pages_.key_of(on_view_)));
+  take_replies();
+  if (!open_ || !behind_ || !output_.drained() || in_flight_.in_flight()) return;
+  const std::string_view page = canvas_->draw(on_view_, pages_.key_of(on_view_));
+  output_.send(page);
   behind_ = false;
+  if (answers_ && !page.empty()) {
+    output_.send(PageInFlight::question);
+    in_flight_.sent(keys_.replies().device_attributes, Clock::now());
+  }
 }
 
 void TerminalPlatform::show(const Page& page) {
@@ -140,6 +174,9 @@ void TerminalPlatform::wait_until(Clock::time_point deadline, bool enter_or_esca
     if (enter_or_escape_ends_it && keys_.holds_enter_or_escape()) return;
     Clock::time_point wake_at = deadline;
     if (const auto escape = keys_.deadline()) wake_at = std::min(wake_at, *escape);
+    if (const auto given_up = in_flight_.deadline(); given_up && behind_) {
+      wake_at = std::min(wake_at, *given_up);
+    }
     pollfd watched[3];
     nfds_t count = 0;
     watched[count++] = {terminal_session::wake_fd(), POLLIN, 0};
@@ -153,10 +190,29 @@ void TerminalPlatform::wait_until(Clock::time_point deadline, bool enter_or_esca
 }
 
 void TerminalPlatform::end_process(int status, std::string_view message) {
+  take_last_answer();
   // The rest of the picture is not worth waiting for: leaving the screen
   // drops it.
   terminal_session::restore();
   exit_process(status, message);
+}
+
+// The answer to the last page's question, read here rather than reaching the
+// shell after the run as if typed. It comes once the terminal has taken the
+// page, which the sequence that puts the terminal back would wait behind
+// anyway. A question still queued here is never sent.
+void TerminalPlatform::take_last_answer() {
+  if (!output_.drained()) return;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    in_flight_.update(keys_.replies().device_attributes, now);
+    const auto given_up = in_flight_.deadline();
+    if (!given_up || keys_.watch_fd() < 0) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*given_up - now);
+    pollfd ready{keys_.watch_fd(), POLLIN, 0};
+    ::poll(&ready, 1, static_cast<int>(left.count()));
+    keys_.read_available();
+  }
 }
 
 }  // namespace ringsweep

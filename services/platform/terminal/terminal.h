@@ -10,6 +10,7 @@
 #include "services/platform/keys/key_input.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
 #include "services/platform/terminal/canvas/terminal_picture.h"
+#include "services/platform/terminal/page_in_flight.h"
 #include "services/platform/terminal/picture_mode.h"
 #include "services/platform/terminal/terminal_output.h"
 
@@ -35,10 +36,14 @@ class TerminalPlatform final : public Platform {
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
  private:
-  explicit TerminalPlatform(int picture_fd);
+  explicit TerminalPlatform(UniqueFd picture_fd);
 
-  void relayout();
+  // Fits the picture to the terminal's size now and draws it anew; a sixel
+  // terminal resized since the start is asked again for its largest image.
+  void relayout(bool resized = true);
+  void take_replies();
   void present_if_ready();
+  void take_last_answer();
   void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
 
   TextScreen text_{true};  // on the alternate screen, which the session enters
@@ -52,6 +57,13 @@ class TerminalPlatform final : public Platform {
   PageBook pages_;
   Page on_view_{};       // the page the program has put on view
   bool behind_ = false;  // on_view_ is not yet on the screen
+
+  // A terminal that answered at start answers during the run too: each page
+  // waits for the one before it to arrive, and a resized sixel terminal is
+  // asked again for the largest image it shows.
+  bool answers_ = false;
+  PageInFlight in_flight_;
+  unsigned sixel_sizes_seen_ = 0;
 };
 
 }  // namespace ringsweep
