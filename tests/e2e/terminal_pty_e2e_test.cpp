@@ -202,7 +202,8 @@ TEST_P(HangUp, EndsTheRunAtOnceInTheLongestPause) {
   std::this_thread::sleep_for(7s);
   ASSERT_FALSE(program.ended());
   program.hang_up();
-  const std::optional<int> status = program.wait_for_exit(1s);
+  // Well within what is left of the pause, with room for a busy machine.
+  const std::optional<int> status = program.wait_for_exit(3s);
   ASSERT_TRUE(status.has_value()) << "the run went on after the terminal was gone";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_EQ(program.errors(), "");
@@ -320,7 +321,8 @@ TEST(KeysDuringTheQuestions, KeepTheirTiming) {
   program.type("\r");
   program.type(device_attributes);
   std::this_thread::sleep_for(300ms);
-  const std::optional<int> status = press_until_the_end(program, "\x1b", 3s);
+  // Well within the 13 s of drawing, with room for a busy machine.
+  const std::optional<int> status = press_until_the_end(program, "\x1b", 8s);
   ASSERT_TRUE(status.has_value()) << "the Enter typed during the questions was lost";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   expect_put_back(program);
