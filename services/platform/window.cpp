@@ -23,6 +23,8 @@ using Clock = FramePacer::Clock;
 // Starts SDL's video on a real display only: never the console's frame
 // buffer, never an invisible dummy, never a compositor without an input seat.
 bool start_video_on_a_desktop() {
+  // Every signal disposition is the program's own (signal_dispositions).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   keep_x_errors_from_ending_the_run();
   const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
