@@ -164,11 +164,11 @@ TEST_P(MissingWindowLibraries, ARunInATerminalShowsThePictureThere) {
   EXPECT_NE(errors.find(GetParam().said), std::string::npos) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, MissingWindowLibraries,
-    ::testing::Values(MissingCase{"NoWindowModule", false, "ringsweep-window.so"},
-                      MissingCase{"NoSdl", true, "libSDL2-0.0.so.0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktop, MissingWindowLibraries,
+                         ::testing::Values(MissingCase{"NoWindowModule", false,
+                                                       "ringsweep-window.so"},
+                                           MissingCase{"NoSdl", true, "libSDL2-0.0.so.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ringsweep::testing
