@@ -9,6 +9,7 @@
 #include "services/platform/picture_fit.h"
 #include "services/platform/process_exit.h"
 #include "services/platform/renderer_presenter.h"
+#include "services/platform/surface_presenter.h"
 #include "services/platform/wayland_presenter.h"
 #include "services/platform/wayland_seat.h"
 #include "services/platform/window_keys.h"
@@ -70,13 +71,16 @@ void WindowPlatform::open_display() {
   // Chosen by measurement (bench/window_desktops.sh). On Wayland each of
   // SDL's renderers, the software one included, goes through OpenGL, and a
   // page there costs a hundred times the processor time of attaching a
-  // buffer prepared for it.
+  // buffer prepared for it. On X11 the window's own framebuffer takes only
+  // what changed, where a renderer copies the whole picture every time; an
+  // X server whose pixels are not 32-bit ones gets the software renderer.
   if (wayland) {
     std::unique_ptr<WaylandPresenter> presenter = WaylandPresenter::create(window_);
     wayland_ = presenter.get();
     presenter_ = std::move(presenter);
   } else {
-    presenter_ = RendererPresenter::create(window_);
+    presenter_ = SurfacePresenter::create(window_);
+    if (!presenter_) presenter_ = RendererPresenter::create(window_);
   }
   if (!presenter_) fail("cannot draw in the window");
   lay_out();
