@@ -1,8 +1,8 @@
 #include "services/platform/choose_platform.h"
 
-#include "services/platform/headless.h"
-#include "services/platform/signal_dispositions.h"
-#include "services/platform/terminal.h"
+#include "services/platform/headless/headless.h"
+#include "services/platform/posix/signal_dispositions.h"
+#include "services/platform/terminal/terminal.h"
 #if RINGSWEEP_WINDOW
 #include "services/platform/window_loader.h"
 #endif

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/platform/fd_io.h"
-#include "services/platform/window_module.h"
+#include "services/platform/posix/fd_io.h"
+#include "services/platform/window/window_module.h"
 
 namespace ringsweep {
 

@@ -16,6 +16,20 @@ trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$1" "$tree"
 
 appstreamcli validate-tree --no-net "$tree"
+# The metainfo's newest release is the changelog's newest entry, and the
+# metainfo links to no address that has no real home.
+metainfo="$tree/usr/share/metainfo/example.ringsweep.ringsweep.metainfo.xml"
+changelog=$(zcat "$tree/usr/share/doc/ringsweep/changelog.gz")
+version=$(sed -n '1s/^ringsweep (\([^)]*\)).*/\1/p' <<<"$changelog")
+date=$(date -u -d "$(sed -n 's/^ -- .*>  //p' <<<"$changelog" | head -1)" +%F)
+release=$(grep -o '<release [^>]*>' "$metainfo" | head -1)
+[ "$release" = "<release version=\"$version\" date=\"$date\">" ] ||
+  fail "the metainfo's newest release is $release, the changelog's $version of $date"
+! grep -n '\.example\b' "$metainfo" || fail "the metainfo names a placeholder host"
+grep -qx '<project_license>MIT</project_license>' <(sed 's/^ *//' "$metainfo") ||
+  fail "the metainfo's project licence is not MIT"
+grep -qx 'License: Expat' "$tree/usr/share/doc/ringsweep/copyright" ||
+  fail "the package's copyright file does not name the Expat licence"
 entry="$tree/usr/share/applications/example.ringsweep.ringsweep.desktop"
 desktop-file-validate "$entry"
 grep -qx 'Exec=/usr/games/ringsweep' "$entry" || fail "the entry starts $(grep '^Exec=' "$entry")"

@@ -1,0 +1,98 @@
+#include "services/platform/keys/input_bytes.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace ringsweep {
+namespace {
+
+struct Pipe {
+  int read_end = -1, write_end = -1;
+  Pipe() {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    read_end = ends[0];
+    write_end = ends[1];
+  }
+  ~Pipe() {
+    close(read_end);
+    if (write_end >= 0) close(write_end);
+  }
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(write(write_end, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void close_writer() {
+    close(write_end);
+    write_end = -1;
+  }
+};
+
+TEST(InputBytes, EveryByteValueIsOneKeyInArrivalOrder) {
+  Pipe input;
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  input.send(all);
+  InputBytes keys(input.read_end);
+  for (int b = 0; b < 256; ++b) {
+    const KeyPoll poll = keys.poll();
+    ASSERT_EQ(poll.kind, KeyPoll::Kind::key) << b;
+    ASSERT_EQ(poll.key, std::string(1, static_cast<char>(b)));
+  }
+}
+
+TEST(InputBytes, NoByteWaitingGivesNoKeyAtOnce) {
+  Pipe input;
+  InputBytes keys(input.read_end);
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::none);
+  input.send("q");
+  EXPECT_EQ(keys.poll().key, "q");
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::none);
+}
+
+// Read a block at a time, the keys are still one a poll, in order: a block
+// larger than what one read takes, bytes that come while earlier ones wait,
+// and a pause in between with nothing to take.
+TEST(InputBytes, ABlockReadAtOnceIsStillOneKeyAPollInOrder) {
+  Pipe input;
+  std::string first;
+  for (int i = 0; i < 10000; ++i) first.push_back(static_cast<char>('a' + i % 26));
+  input.send(first.substr(0, 5000));
+  InputBytes keys(input.read_end);
+  std::string taken;
+  for (int i = 0; i < 3000; ++i) taken += keys.poll().key;
+  input.send(first.substr(5000));
+  for (int i = 3000; i < 10000; ++i) {
+    const KeyPoll poll = keys.poll();
+    ASSERT_EQ(poll.kind, KeyPoll::Kind::key) << i;
+    taken += poll.key;
+  }
+  EXPECT_EQ(taken, first);
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::none);
+  input.send("z");
+  EXPECT_EQ(keys.poll().key, "z");
+  input.close_writer();
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
+}
+
+TEST(InputBytes, EndOfInputIsReportedAfterTheLastByte) {
+  Pipe input;
+  input.send("\r");
+  input.close_writer();
+  InputBytes keys(input.read_end);
+  EXPECT_EQ(keys.poll().key, "\r");
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
+}
+
+TEST(InputBytes, AClosedDescriptorIsTheEndOfInput) {
+  const int fd = open("/dev/null", O_RDONLY);
+  close(fd);
+  InputBytes keys(fd);
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
+}
+
+}  // namespace
+}  // namespace ringsweep
