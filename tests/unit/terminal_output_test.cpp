@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 
 namespace ringsweep {
@@ -14,28 +15,31 @@ namespace {
 TEST(TerminalOutput, NeverWaitsOnAReaderThatStopped) {
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-  TerminalOutput output(ends[1]);
+  auto output = std::make_optional<TerminalOutput>(UniqueFd(ends[1]));
   const std::string page(1 << 20, 'x');  // far more than a pipe holds
   const auto start = std::chrono::steady_clock::now();
-  output.send(page);
+  output->send(page);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_FALSE(output.drained());
+  EXPECT_FALSE(output->drained());
 
   // The reader comes back: everything arrives, in order, exactly once.
   std::string received;
   char buffer[65536];
-  while (!output.drained()) {
+  while (!output->drained()) {
     const ssize_t n = read(ends[0], buffer, sizeof buffer);
     if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
-    output.flush();
+    output->flush();
   }
   for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) {
     received.append(buffer, static_cast<std::size_t>(n));
   }
   EXPECT_EQ(received, page);
-  EXPECT_EQ(output.bytes_written(), page.size());
+  EXPECT_EQ(output->bytes_written(), page.size());
+
+  // The output owns its descriptor: once it goes, the reader sees the end.
+  output.reset();
+  EXPECT_EQ(read(ends[0], buffer, sizeof buffer), 0);
   close(ends[0]);
-  close(ends[1]);
 }
 
 TEST(TerminalOutput, AGoneTerminalCountsAsDrained) {
@@ -43,10 +47,9 @@ TEST(TerminalOutput, AGoneTerminalCountsAsDrained) {
   ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
   close(ends[0]);
   std::signal(SIGPIPE, SIG_IGN);  // as the program does
-  TerminalOutput output(ends[1]);
+  TerminalOutput output{UniqueFd(ends[1])};
   output.send("lost");
   EXPECT_TRUE(output.drained());
-  close(ends[1]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "services/palette.h"
+#include "services/platform/common/axis_mapping.h"
 
 namespace ringsweep {
 
@@ -41,16 +42,6 @@ std::vector<PictureScaler::Span> PictureScaler::spans(int output, int input) {
   return result;
 }
 
-std::vector<std::pair<int, int>> PictureScaler::groups(int output, int input) {
-  std::vector<std::pair<int, int>> result(static_cast<std::size_t>(output), {0, 0});
-  for (int pixel = 0; pixel < input; ++pixel) {
-    auto& group = result[static_cast<std::size_t>((2 * pixel + 1) * output / (2 * input))];
-    if (group.first == group.second) group.first = pixel;
-    group.second = pixel + 1;
-  }
-  return result;
-}
-
 std::vector<std::pair<int, int>> PictureScaler::reaches(const std::vector<Span>& spans, int input) {
   std::vector<std::pair<int, int>> result(static_cast<std::size_t>(input), {0, 0});
   const auto take = [&](int source, int output) {
@@ -67,11 +58,13 @@ std::vector<std::pair<int, int>> PictureScaler::reaches(const std::vector<Span>&
 }
 
 void PictureScaler::resize(int width, int height) {
+  // An output with no pixels along one axis has none at all.
+  if (width <= 0 || height <= 0) width = height = 0;
   if (width == this->width() && height == this->height()) return;
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  column_groups_ = width < screen_width ? groups(width, screen_width) : decltype(column_groups_){};
-  row_groups_ = height < screen_height ? groups(height, screen_height) : decltype(row_groups_){};
+  column_groups_ =
+      width < screen_width ? gathered_pixels(width, screen_width) : decltype(column_groups_){};
+  row_groups_ =
+      height < screen_height ? gathered_pixels(height, screen_height) : decltype(row_groups_){};
   source_width_ = std::min(width, screen_width);
   source_height_ = std::min(height, screen_height);
   columns_ = spans(width, source_width_);
@@ -112,6 +105,7 @@ void PictureScaler::scale(const Page& page, std::uint32_t* out, int pitch) const
 }
 
 Area PictureScaler::changed_area(const Page& before, const Page& after) const {
+  if (width() == 0) return {0, 0, 0, 0};
   int left = screen_width, right = -1, top = screen_height, bottom = -1;
   for (int y = 0; y < screen_height; ++y) {
     const std::uint8_t* a = before.data() + y * screen_width;
@@ -150,7 +144,7 @@ Area PictureScaler::changed_area(const Page& before, const Page& after) const {
 std::vector<Area> PictureScaler::changed_areas(const Page& before, const Page& after) const {
   std::vector<Area> areas;
   if (!column_groups_.empty() || !row_groups_.empty()) {
-    if (before != after) areas.push_back({0, 0, width(), height()});
+    if (before != after && width() > 0 && height() > 0) areas.push_back({0, 0, width(), height()});
     return areas;
   }
   // Changes this close along a row are brought up to date as one part.

@@ -44,9 +44,6 @@ class PictureScaler {
     int share;
   };
   static std::vector<Span> spans(int output, int input);
-  // For each of `output` pixels along an axis of `input` (more) pixels, the
-  // source pixels [first, last) whose centres fall in it.
-  static std::vector<std::pair<int, int>> groups(int output, int input);
   // The page reduced to the size it is shown at along each axis that shrinks.
   std::vector<std::uint8_t> reduced(const Page& page) const;
 

@@ -11,9 +11,8 @@
 namespace ringsweep {
 
 KeyInput::KeyInput(bool window_keys) {
-  const int fd = open_own_terminal(STDIN_FILENO, O_RDONLY);
-  if (fd >= 0) {
-    terminal_.emplace(fd);
+  if (UniqueFd fd = open_own_terminal(STDIN_FILENO, O_RDONLY)) {
+    terminal_.emplace(std::move(fd));
   } else if (!(window_keys && !standard_input_was_closed() &&
                started_by_a_launcher(STDIN_FILENO))) {
     redirected_.emplace(STDIN_FILENO);

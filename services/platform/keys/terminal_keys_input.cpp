@@ -40,7 +40,7 @@ void TerminalKeyInput::read_available() {
   // A bounded number of reads, so a flood of input can never hold the
   // program here.
   for (int reads = 0; reads < 16 && !gone_; ++reads) {
-    const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+    const ssize_t n = ::read(fd_.get(), bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) gone_ = true;
     if (n <= 0) break;
@@ -74,17 +74,17 @@ void TerminalKeyInput::wait_until(KeyDecoder::Clock::time_point deadline,
     if (enter_or_escape_ends_it && keys_.deadline()) wake_at = std::min(wake_at, *keys_.deadline());
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         std::max(wake_at - now, KeyDecoder::Clock::duration::zero()));
-    pollfd ready{gone_ ? -1 : fd_, POLLIN, 0};
+    pollfd ready{gone_ ? -1 : fd_.get(), POLLIN, 0};
     ::poll(&ready, 1, static_cast<int>(left.count()));
     read_available();
   }
 }
 
-int open_own_terminal(int standard_fd, int access) {
-  if (::isatty(standard_fd) != 1) return -1;
+UniqueFd open_own_terminal(int standard_fd, int access) {
+  if (::isatty(standard_fd) != 1) return UniqueFd();
   const char* name = ::ttyname(standard_fd);
-  if (!name) return -1;
-  return ::open(name, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (!name) return UniqueFd();
+  return UniqueFd(::open(name, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
 }
 
 }  // namespace ringsweep

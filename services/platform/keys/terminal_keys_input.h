@@ -3,6 +3,7 @@
 #include "services/platform.h"
 #include "services/platform/keys/key_queue.h"
 #include "services/platform/keys/terminal_keys.h"
+#include "services/platform/posix/unique_fd.h"
 
 namespace ringsweep {
 
@@ -35,7 +36,7 @@ class TerminalKeys {
 // input as it was.
 class TerminalKeyInput {
  public:
-  explicit TerminalKeyInput(int fd) : fd_(fd) {}
+  explicit TerminalKeyInput(UniqueFd fd) : fd_(std::move(fd)) {}
 
   // Reads what the terminal has sent so far into the decoder.
   void read_available();
@@ -51,7 +52,7 @@ class TerminalKeyInput {
   // Whether an Enter or an Escape waits.
   bool holds_enter_or_escape() { return keys_.holds_enter_or_escape(KeyDecoder::Clock::now()); }
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // The terminal hung up: no key will ever come from it again.
   bool gone() const { return gone_; }
   // When a pending lone ESC becomes Escape: a waiter must look again then.
@@ -60,13 +61,13 @@ class TerminalKeyInput {
   const TerminalReplies& replies() const { return keys_.replies(); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   bool gone_ = false;
   TerminalKeys keys_;
 };
 
 // Opens the terminal that `standard_fd` is on for the program's own
-// non-blocking use; -1 when it is not a terminal.
-int open_own_terminal(int standard_fd, int access);
+// non-blocking use; none when it is not a terminal.
+UniqueFd open_own_terminal(int standard_fd, int access);
 
 }  // namespace ringsweep

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "services/platform/posix/unique_fd.h"
+
 namespace ringsweep {
 
 namespace {
@@ -11,10 +13,7 @@ namespace {
 bool has_controlling_terminal() {
   // Opening /dev/tty succeeds exactly when the process has a controlling
   // terminal; it is closed again at once.
-  const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return false;
-  ::close(tty);
-  return true;
+  return static_cast<bool>(UniqueFd(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC)));
 }
 
 }  // namespace

@@ -46,13 +46,13 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::try_create() {
                                  ")\n");
     return nullptr;
   }
-  const int picture_fd = open_own_terminal(STDOUT_FILENO, O_WRONLY);
-  if (picture_fd < 0) return nullptr;
-  return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(picture_fd));
+  UniqueFd picture_fd = open_own_terminal(STDOUT_FILENO, O_WRONLY);
+  if (!picture_fd) return nullptr;
+  return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(std::move(picture_fd)));
 }
 
-TerminalPlatform::TerminalPlatform(int picture_fd) : output_(picture_fd) {
-  terminal_session::start(keys_.terminal_fd(), picture_fd);
+TerminalPlatform::TerminalPlatform(UniqueFd picture_fd) : output_(std::move(picture_fd)) {
+  terminal_session::start(keys_.terminal_fd(), output_.fd());
 }
 
 TerminalPlatform::~TerminalPlatform() {

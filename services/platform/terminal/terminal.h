@@ -36,7 +36,7 @@ class TerminalPlatform final : public Platform {
   [[noreturn]] void end_process(int status, std::string_view message) override;
 
  private:
-  explicit TerminalPlatform(int picture_fd);
+  explicit TerminalPlatform(UniqueFd picture_fd);
 
   // Fits the picture to the terminal's size now and draws it anew; a sixel
   // terminal resized since the start is asked again for its largest image.

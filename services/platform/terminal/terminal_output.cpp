@@ -17,7 +17,7 @@ void TerminalOutput::send(std::string_view bytes) {
 
 void TerminalOutput::flush() {
   while (!drained()) {
-    const ssize_t n = ::write(fd_, pending_.data() + written_, pending_.size() - written_);
+    const ssize_t n = ::write(fd_.get(), pending_.data() + written_, pending_.size() - written_);
     if (n > 0) {
       written_ += static_cast<std::size_t>(n);
       total_ += static_cast<std::size_t>(n);

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "services/palette.h"
+#include "services/platform/common/axis_mapping.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 
 namespace ringsweep {
 
@@ -24,62 +26,10 @@ std::uint8_t dot_bit(CellStyle style, int row, int column) {
 // each pixel goes to the dot its centre falls in, so every pixel has a dot and
 // none is lost.
 std::vector<std::pair<int, int>> dot_ranges(int dots, int pixels) {
-  std::vector<std::pair<int, int>> ranges(static_cast<std::size_t>(dots), {0, 0});
-  if (dots >= pixels) {
-    for (int i = 0; i < dots; ++i) {
-      const int pixel = (2 * i + 1) * pixels / (2 * dots);
-      ranges[static_cast<std::size_t>(i)] = {pixel, pixel + 1};
-    }
-    return ranges;
-  }
-  for (int pixel = 0; pixel < pixels; ++pixel) {
-    auto& range = ranges[static_cast<std::size_t>((2 * pixel + 1) * dots / (2 * pixels))];
-    if (range.first == range.second) range.first = pixel;
-    range.second = pixel + 1;
-  }
+  if (dots < pixels) return gathered_pixels(dots, pixels);
+  std::vector<std::pair<int, int>> ranges;
+  for (const int pixel : nearest_pixels(dots, pixels)) ranges.emplace_back(pixel, pixel + 1);
   return ranges;
-}
-
-// ANSI colour numbers of the palette's colours 0 to 7 (the palette's order is
-// blue-green-red, ANSI's red-green-blue).
-constexpr int ansi_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// `layer` 38 is the foreground, 48 the background.
-void set_colour(std::string& out, int layer, int colour, ColourDepth depth) {
-  const Rgb& c = palette[static_cast<std::size_t>(colour)];
-  out += "\x1b[";
-  switch (depth) {
-    case ColourDepth::direct:
-      out += std::to_string(layer) + ";2;" + std::to_string(c.r) + ';' + std::to_string(c.g) + ';' +
-             std::to_string(c.b);
-      break;
-    case ColourDepth::palette256:
-      out += std::to_string(layer) + ";5;" + std::to_string(nearest_256(colour));
-      break;
-    case ColourDepth::console16:
-      // 90 to 97 are the bright foregrounds; the console has no bright
-      // backgrounds, so those show their dim halves.
-      if (layer == 38) {
-        out += std::to_string((colour >= 8 ? 90 : 30) + ansi_of[colour & 7]);
-      } else {
-        out += std::to_string(40 + ansi_of[colour & 7]);
-      }
-      break;
-  }
-  out += 'm';
-}
-
-// Black behind the picture in any theme, and the same around it.
-const char* black_background(ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::direct:
-      return "\x1b[0;48;2;0;0;0m";
-    case ColourDepth::palette256:
-      return "\x1b[0;48;5;16m";
-    case ColourDepth::console16:
-      break;
-  }
-  return "\x1b[0;40m";
 }
 
 void append_utf8(std::string& out, int code) {
@@ -112,7 +62,7 @@ class Pen {
   void put(const Cell& cell) {
     const int wanted = cell.dots == 0 ? (style_ == CellStyle::spaces ? 0 : colour_) : cell.colour;
     if (wanted != colour_) {
-      set_colour(out_, style_ == CellStyle::spaces ? 48 : 38, wanted, depth_);
+      append_colour(out_, style_ == CellStyle::spaces ? 48 : 38, wanted, depth_);
       colour_ = wanted;
     }
     append_glyph(out_, cell, style_);
@@ -210,16 +160,6 @@ std::string encode_changes(const CellGrid& before, const CellGrid& after,
   return out;
 }
 
-std::string encode_clear(const TerminalLayout& layout, ColourDepth depth) {
-  std::string out = black_background(depth);
-  out += "\x1b[H\x1b[2J";
-  if (layout.too_small) {
-    set_colour(out, 38, 7, depth);
-    out += "too small: needs 40 x 12";
-  }
-  return out;
-}
-
 }  // namespace text_cells
 
 namespace {
@@ -235,7 +175,7 @@ CellCanvas::CellCanvas(int columns, int rows, int x_pixels, int y_pixels, CellSt
     : layout_(TerminalLayout::fit(columns, rows, x_pixels, y_pixels)),
       style_(style),
       depth_(depth) {
-  cleared_ = text_cells::encode_clear(layout_, depth_);
+  cleared_ = clear_screen(layout_, depth_);
   rendered_.push_back({0, CellGrid(layout_)});
 }
 

@@ -35,10 +35,6 @@ CellGrid render(const Page& page, const TerminalLayout& layout, CellStyle style)
 std::string encode_changes(const CellGrid& before, const CellGrid& after,
                            const TerminalLayout& layout, CellStyle style, ColourDepth depth);
 
-// A blank black screen, all cells as `CellGrid` starts them; on a terminal
-// too small for the picture, the notice that says so.
-std::string encode_clear(const TerminalLayout& layout, ColourDepth depth);
-
 }  // namespace text_cells
 
 // The picture in text cells. The replay cycles six fixed pages, so each

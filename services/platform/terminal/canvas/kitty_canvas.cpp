@@ -7,7 +7,8 @@
 #include <csetjmp>
 
 #include "services/palette.h"
-#include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/common/axis_mapping.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 
 namespace ringsweep {
 
@@ -110,7 +111,7 @@ KittyCanvas::KittyCanvas(int columns, int rows, int cell_width, int cell_height,
     : layout_(PixelLayout::fit(columns, rows, cell_width, cell_height)), next_image_(first_image) {
   // Whatever images an earlier size left go, data and all.
   cleared_ = "\x1b_Ga=d,d=A,q=2\x1b\\";
-  cleared_ += text_cells::encode_clear(TerminalLayout::fit(columns, rows), depth);
+  cleared_ += clear_screen(TerminalLayout::fit(columns, rows), depth);
 }
 
 std::string_view KittyCanvas::clear() {

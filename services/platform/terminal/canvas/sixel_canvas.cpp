@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "services/palette.h"
-#include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/common/axis_mapping.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 
 namespace ringsweep {
 
@@ -131,7 +132,7 @@ SixelCanvas::SixelCanvas(int columns, int rows, int cell_width, int cell_height,
                          int largest_width, int largest_height)
     : layout_(PixelLayout::fit(columns, rows, cell_width, cell_height, 1, largest_width,
                                largest_height)),
-      cleared_(text_cells::encode_clear(TerminalLayout::fit(columns, rows), depth)) {}
+      cleared_(clear_screen(TerminalLayout::fit(columns, rows), depth)) {}
 
 std::string_view SixelCanvas::clear() {
   return cleared_;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "services/platform/posix/unique_fd.h"
+
 namespace ringsweep {
 
 namespace {
@@ -137,11 +139,12 @@ void WaylandPresenter::lay_out(const Area& fitted, int width, int height) {
   scaler_.resize(fitted.width, fitted.height);
 }
 
+WaylandPresenter::Buffer::~Buffer() {
+  if (buffer) wl_buffer_destroy(buffer);
+  if (pixels) munmap(pixels, bytes);
+}
+
 void WaylandPresenter::drop_all() {
-  for (const std::unique_ptr<Buffer>& b : buffers_) {
-    wl_buffer_destroy(b->buffer);
-    munmap(b->pixels, b->bytes);
-  }
   buffers_.clear();
 }
 
@@ -154,30 +157,29 @@ WaylandPresenter::Buffer* WaylandPresenter::new_buffer() {
   const int stride = width_ * 4;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height_);
   if (bytes == 0 || bytes > INT_MAX) return nullptr;
-  const int fd = memfd_create("ringsweep-page", MFD_CLOEXEC);
-  if (fd < 0) return nullptr;
+  // The compositor maps the memory through its own descriptor from the pool;
+  // this one is needed no longer than the pool is made.
+  const UniqueFd fd(memfd_create("ringsweep-page", MFD_CLOEXEC));
+  if (!fd) return nullptr;
   void* memory = MAP_FAILED;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0) {
-    memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (ftruncate(fd.get(), static_cast<off_t>(bytes)) == 0) {
+    memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
   }
-  if (memory == MAP_FAILED) {
-    close(fd);
-    return nullptr;
-  }
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<std::int32_t>(bytes));
-  close(fd);
+  if (memory == MAP_FAILED) return nullptr;
   auto buffer = std::make_unique<Buffer>();
+  buffer->pixels = static_cast<std::uint32_t*>(memory);
+  buffer->bytes = bytes;
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd.get(), static_cast<std::int32_t>(bytes));
   buffer->buffer =
       wl_shm_pool_create_buffer(pool, 0, width_, height_, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
-  buffer->pixels = static_cast<std::uint32_t*>(memory);
-  buffer->bytes = bytes;
   wl_buffer_add_listener(buffer->buffer, &listener, buffer.get());
   return buffers_.emplace_back(std::move(buffer)).get();
 }
 
 bool WaylandPresenter::present(const Page& page, PageKey key) {
-  if (fitted_.width <= 0 || fitted_.height <= 0) return true;
+  // A surface too thin for any of the picture gets black buffers.
+  if (width_ <= 0 || height_ <= 0) return true;
   wl_display_dispatch_queue_pending(display_, queue_);  // buffers given back since
   ++uses_;
   Buffer* shown = nullptr;

@@ -47,7 +47,14 @@ class WaylandPresenter final : public WindowPresenter {
   bool connection_lost() const override;
 
  private:
+  // A shared-memory buffer of the compositor's, with its mapping here: both
+  // go with it.
   struct Buffer {
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer();
+
     PageKey key = 0;  // the page it holds
     Page page;        // its pixels, for bringing the buffer up to another page
     wl_buffer* buffer = nullptr;
