@@ -199,6 +199,18 @@ TEST_P(ChangedArea, RescalingEachChangedPartGivesTheWholeNewPicture) {
   EXPECT_TRUE(scaler.changed_areas(after, after).empty());
 }
 
+// A window too thin for a single picture pixel shows nothing, so nothing in
+// it ever needs to be brought up to date.
+TEST(PictureScaler, AnOutputWithNoPixelsHasNoChangedParts) {
+  for (auto [width, height] : {std::pair{1, 0}, {0, 1}, {0, 0}, {959, 0}}) {
+    PictureScaler scaler;
+    scaler.resize(width, height);
+    Page after = stripes();
+    after[0] = static_cast<std::uint8_t>((after[0] + 1) % 16);
+    EXPECT_TRUE(scaler.changed_areas(stripes(), after).empty()) << width << "x" << height;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ChangedArea,
                          ::testing::Values(Shrink{960, 720}, Shrink{1280, 960}, Shrink{533, 400},
                                            Shrink{1920, 1440}, Shrink{160, 120}, Shrink{2880, 2160},

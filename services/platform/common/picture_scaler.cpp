@@ -143,8 +143,9 @@ Area PictureScaler::changed_area(const Page& before, const Page& after) const {
 
 std::vector<Area> PictureScaler::changed_areas(const Page& before, const Page& after) const {
   std::vector<Area> areas;
+  if (width() == 0 || height() == 0) return areas;
   if (!column_groups_.empty() || !row_groups_.empty()) {
-    if (before != after && width() > 0 && height() > 0) areas.push_back({0, 0, width(), height()});
+    if (before != after) areas.push_back({0, 0, width(), height()});
     return areas;
   }
   // Changes this close along a row are brought up to date as one part.
