@@ -22,6 +22,8 @@ FUZZ_DIR ?= build-fuzz
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# More for ctest in `make test`, such as "-L unit" for the unit tests alone.
+CTEST_FLAGS ?=
 
 .PHONY: run test test-arm64 bench bench-arm64 fuzz build deps test-deps arm64-deps clean format \
 	format-check whole-run-record deb test-package package-deps icons web web-serve test-web \
@@ -33,7 +35,7 @@ run: build
 test: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package $(CTEST_FLAGS)
 
 # The aarch64 build has no window back-end (no SDL2 for it here) and builds
 # GoogleTest from Debian's sources; CTest runs everything under qemu-aarch64.

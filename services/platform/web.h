@@ -30,6 +30,7 @@ class WebPlatform final : public Platform {
  private:
   KeyQueue keys_;
   CanvasPixels pixels_{};
+  bool text_unseen_ = false;  // written since the last refresh was shown
 };
 
 }  // namespace ringsweep
