@@ -1,6 +1,6 @@
 #include "control/run_program.h"
 #include "services/platform/choose_platform.h"
-#include "services/platform/standard_descriptors.h"
+#include "services/platform/posix/standard_descriptors.h"
 #include "services/start_run.h"
 
 int main() {

@@ -23,7 +23,7 @@ class QuietPlatform final : public Platform {
     if (keep_pages_) shown.push_back(page);
     benchmark::DoNotOptimize(page.data());
   }
-  KeyPoll poll_key() override {
+  KeyPoll poll_key(KeyLook) override {
     if (polls_left_-- > 0) return {};
     return {KeyPoll::Kind::end_of_input, {}};
   }

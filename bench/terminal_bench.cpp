@@ -9,14 +9,14 @@
 #include "bench/shown_pages.h"
 #include "control/animation_state.h"
 #include "control/run_program.h"
-#include "services/platform/cell_canvas.h"
+#include "services/platform/terminal/canvas/cell_canvas.h"
 #if RINGSWEEP_KITTY
-#include "services/platform/kitty_canvas.h"
+#include "services/platform/terminal/canvas/kitty_canvas.h"
 #endif
-#include "services/platform/page_book.h"
-#include "services/platform/picture_mode.h"
-#include "services/platform/sixel_canvas.h"
-#include "services/platform/terminal_picture.h"
+#include "services/platform/common/page_book.h"
+#include "services/platform/terminal/canvas/sixel_canvas.h"
+#include "services/platform/terminal/canvas/terminal_picture.h"
+#include "services/platform/terminal/picture_mode.h"
 #include "services/start_run.h"
 
 namespace ringsweep {
@@ -162,7 +162,7 @@ void BM_CanvasReplay(benchmark::State& state) {
 void canvas_sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"kind", "columns", "rows"});
   for (int kind = braille; kind <= (kitty_images_built ? kitty : sixel); ++kind) {
-    for (auto [columns, rows] : {std::pair{80, 24}, {200, 62}, {318, 81}}) {
+    for (auto [columns, rows] : {std::pair{80, 24}, {200, 62}, {318, 81}, {10000, 10000}}) {
       bench->Args({kind, columns, rows});
     }
   }

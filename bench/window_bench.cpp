@@ -15,12 +15,12 @@
 
 #include "bench/shown_pages.h"
 #include "services/page_store.h"
-#include "services/platform/frame_pacer.h"
-#include "services/platform/picture_scaler.h"
-#include "services/platform/renderer_presenter.h"
-#include "services/platform/wayland_presenter.h"
-#include "services/platform/wayland_seat.h"
-#include "services/platform/window.h"
+#include "services/platform/common/frame_pacer.h"
+#include "services/platform/common/picture_scaler.h"
+#include "services/platform/window/renderer_presenter.h"
+#include "services/platform/window/wayland/wayland_presenter.h"
+#include "services/platform/window/wayland/wayland_seat.h"
+#include "services/platform/window/window.h"
 
 namespace ringsweep {
 namespace {
@@ -97,9 +97,13 @@ void present_pages(benchmark::State& state, const std::string& how, bool replay)
     // scale 2 have left SDL_DestroyWindow waiting for ever for the
     // compositor's answer.)
     FramePacer pacer(60);
+    PageBook book;
+    std::vector<PageKey> keys;
+    for (const Page& page : pages) keys.push_back(book.key_of(page));
     std::size_t next = 0;
     for (auto _ : state) {
-      presenter->present(pages[next++ % pages.size()]);
+      const std::size_t shown = next++ % pages.size();
+      presenter->present(pages[shown], keys[shown]);
       SDL_PumpEvents();
       std::this_thread::sleep_until(pacer.hold_until(FramePacer::Clock::now()));
     }

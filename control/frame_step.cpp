@@ -8,7 +8,7 @@ namespace ringsweep {
 
 void frame_step() {
   advance_page();
-  if (poll_key() == enter_key) replay_loop();
+  if (poll_key(KeyLook::drawing) == enter_key) replay_loop();
 }
 
 }  // namespace ringsweep

@@ -27,7 +27,7 @@ std::int64_t countdown_steps(float delay) {
 
 void pace_step() {
   AnimationState& s = animation_state;
-  const KeyString key = poll_key();
+  const KeyString key = poll_key(KeyLook::pace);
   if (substring(key, 2, 1) == "K") s.delay = std::min(stored(Wide{s.delay} * 2), max_delay);
   if (substring(key, 2, 1) == "M") s.delay = stored(Wide{s.delay} / 2);
   if (key == escape_key) end_run();
@@ -42,7 +42,7 @@ void replay_loop() {
     copy_page(to_int16(s.page), 0);
     pace_step();
     next_animation_page();
-    if (poll_key() == enter_key) end_run();
+    if (poll_key(KeyLook::after_pause) == enter_key) end_run();
   }
 }
 

@@ -5,8 +5,8 @@
 
 namespace ringsweep {
 
-KeyString poll_key() {
-  KeyPoll poll = platform().poll_key();
+KeyString poll_key(KeyLook look) {
+  KeyPoll poll = platform().poll_key(look);
   switch (poll.kind) {
     case KeyPoll::Kind::key:
       return std::move(poll.key);

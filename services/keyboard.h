@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "services/key_look.h"
+
 namespace ringsweep {
 
 // What a key poll gives: empty when no key was waiting, one character for a
@@ -9,9 +11,9 @@ namespace ringsweep {
 // for a key without one (left arrow NUL "K", right arrow NUL "M").
 using KeyString = std::string;
 
-// Takes the oldest waiting key without waiting for one. The end of a
-// redirected input ends the run.
-KeyString poll_key();
+// Takes the oldest waiting key that `look` acts on, without waiting for one.
+// The end of a redirected input ends the run.
+KeyString poll_key(KeyLook look);
 
 // The one-character key string of `code` (0..255).
 inline KeyString key_char(int code) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/key_look.h"
 #include "services/page_store.h"
 
 namespace ringsweep {
@@ -31,9 +32,13 @@ class Platform {
   // Puts page 0 on view; it stays there until the next call.
   virtual void show(const Page& page) = 0;
 
-  // Takes the oldest waiting key, never waiting for one.
-  virtual KeyPoll poll_key() = 0;
-  // Lets real time pass without using the processor.
+  // Takes the oldest waiting key that `look` acts on, never waiting for one:
+  // a person's keys that a later look acts on keep waiting, the rest are
+  // dropped. A redirected input gives its next byte, whatever the look.
+  virtual KeyPoll poll_key(KeyLook look) = 0;
+  // Lets real time pass without using the processor. A person's Enter or
+  // Escape, waiting or pressed meanwhile, cuts it short, so that the look that
+  // acts on it comes at once.
   virtual void pause_for(std::chrono::milliseconds duration) = 0;
 
   // Puts the display and the terminal back as they were at start, writes

@@ -44,7 +44,7 @@ class DrawingOnly final : public Platform {
   void clear_text() override {}
   void open_display() override {}
   void show(const Page&) override {}
-  KeyPoll poll_key() override {
+  KeyPoll poll_key(KeyLook) override {
     // The drawing polls once a frame, 767 times; the input ends a little
     // after that.
     if (++polls_ > 800) return {KeyPoll::Kind::end_of_input, {}};

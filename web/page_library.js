@@ -1,6 +1,7 @@
 // The page's side of the web back-end: the canvas, the text area, the keys
 // and touch buttons, and the end of the run. Linked into the program's .js.
 mergeInto(LibraryManager.library, {
+  $ringsweepPage__deps: ['$callUserCallback'],
   $ringsweepPage: {
     width: 320,
     height: 200,
@@ -54,12 +55,30 @@ mergeInto(LibraryManager.library, {
       // The run takes the key, so the page does nothing else with it: no
       // scrolling on the arrows or Space, no focused button pressed by Enter.
       event.preventDefault();
-      _ringsweep_key_pressed(number);
+      ringsweepPage.pass(number, event.repeat);
     },
 
     onButton: function(event) {
       if (ringsweepPage.ended) return;
-      _ringsweep_key_pressed(Number(event.currentTarget.dataset.key));
+      ringsweepPage.pass(Number(event.currentTarget.dataset.key), false);
+    },
+
+    // Hands a key to the program; one that ends the pause under way wakes
+    // the program from it at once.
+    pass: function(number, repeat) {
+      if (_ringsweep_key_pressed(number, repeat ? 1 : 0)) ringsweepPage.endPause();
+    },
+
+    pauseTimer: null,
+    pauseWakeUp: null,
+    endPause: function() {
+      const page = ringsweepPage;
+      const wakeUp = page.pauseWakeUp;
+      if (!wakeUp) return;
+      clearTimeout(page.pauseTimer);
+      page.pauseTimer = null;
+      page.pauseWakeUp = null;
+      callUserCallback(wakeUp);
     },
 
     // The whole page goes fullscreen, so that the buttons stay under the picture.
@@ -151,6 +170,17 @@ mergeInto(LibraryManager.library, {
   ringsweep_page_wait_for_refresh: function() {
     Asyncify.handleSleep(function(wakeUp) {
       requestAnimationFrame(function() { callUserCallback(wakeUp); });
+    });
+  },
+
+  // The replay's pause: one timer, which an Enter or an Escape pressed
+  // meanwhile cuts short (see endPause).
+  ringsweep_page_pause__deps: ['$ringsweepPage'],
+  ringsweep_page_pause: function(milliseconds) {
+    const page = ringsweepPage;
+    Asyncify.handleSleep(function(wakeUp) {
+      page.pauseWakeUp = wakeUp;
+      page.pauseTimer = setTimeout(page.endPause, milliseconds);
     });
   },
 

@@ -14,12 +14,12 @@ set(whole_run_text_source "${CMAKE_BINARY_DIR}/whole_run_text.cpp")
 add_custom_target(whole_run_text
   COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/tests/fixtures/whole_run.txt
           -DOUTPUT=${whole_run_text_source} -DFUNCTION=whole_run_text
-          -DHEADER=tests/whole_run_text.h -P ${CMAKE_SOURCE_DIR}/tests/embed_text.cmake
+          -DHEADER=tests/support/whole_run_text.h -P ${CMAKE_SOURCE_DIR}/tests/embed_text.cmake
   BYPRODUCTS ${whole_run_text_source}
   COMMENT "Embedding the whole-run record")
 
 # With C++ exceptions: the scripted platform ends a run by throwing.
-add_library(ringsweep_web_test_support STATIC tests/scripted_run.cpp tests/whole_run_record.cpp
+add_library(ringsweep_web_test_support STATIC tests/support/scripted_run.cpp tests/support/whole_run_record.cpp
             ${whole_run_text_source})
 add_dependencies(ringsweep_web_test_support whole_run_text)
 target_link_libraries(ringsweep_web_test_support PUBLIC ringsweep_core gmock)
@@ -29,17 +29,18 @@ target_link_options(ringsweep_web_test_support PUBLIC -fexceptions -sALLOW_MEMOR
 
 # The core's tests are those of ringsweep_tests in tests/CMakeLists.txt.
 add_executable(ringsweep_node_tests
-  tests/arc_sweep_test.cpp
-  tests/display_test.cpp
-  tests/keyboard_test.cpp
-  tests/replay_test.cpp
-  tests/ring_figure_test.cpp
-  tests/startup_test.cpp
-  tests/whole_run_test.cpp
-  tests/world_window_test.cpp
-  tests/web_parts_test.cpp
-  services/platform/web_keys.cpp
-  services/platform/web_picture.cpp)
+  tests/unit/arc_sweep_test.cpp
+  tests/unit/double_double_test.cpp
+  tests/unit/display_test.cpp
+  tests/unit/keyboard_test.cpp
+  tests/unit/replay_test.cpp
+  tests/unit/ring_figure_test.cpp
+  tests/unit/startup_test.cpp
+  tests/unit/whole_run_test.cpp
+  tests/unit/world_window_test.cpp
+  tests/unit/web_parts_test.cpp
+  services/platform/web/web_keys.cpp
+  services/platform/web/web_picture.cpp)
 target_link_libraries(ringsweep_node_tests PRIVATE ringsweep_web_test_support gtest_main)
 add_test(NAME node_unit_tests COMMAND "${node_run}" $<TARGET_FILE:ringsweep_node_tests>)
 set_tests_properties(node_unit_tests PROPERTIES LABELS unit)

@@ -4,13 +4,7 @@
 set(RINGSWEEP_WEB_OUTPUT "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH
     "Where the page's files go")
 
-add_library(ringsweep_web_platform STATIC
-  services/platform/choose_web_platform.cpp
-  services/platform/standard_descriptors.cpp
-  services/platform/web.cpp
-  services/platform/web_keys.cpp
-  services/platform/web_picture.cpp)
-target_link_libraries(ringsweep_web_platform PUBLIC ringsweep_core)
+add_subdirectory(services/platform)
 
 # A web page in `folder`: index.html with the program `target` made of
 # `sources` as its ringsweep.js (the .wasm inside it), and what makes it an
@@ -22,7 +16,7 @@ set(page_files "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/man
 file(GLOB page_icons "${CMAKE_SOURCE_DIR}/data/icons/hicolor/*/apps/ringsweep.*")
 function(ringsweep_web_page target folder)
   add_executable(${target} ${ARGN})
-  target_link_libraries(${target} PRIVATE ringsweep_web_platform)
+  target_link_libraries(${target} PRIVATE ringsweep_platforms)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
     # The .wasm goes into the .js, so that the page also opens from disk,
@@ -31,7 +25,7 @@ function(ringsweep_web_page target folder)
     # Waiting for a display refresh and sleeping through a pause give the
     # browser its thread back; Asyncify lets the program's plain loops do so.
     -sASYNCIFY
-    "-sASYNCIFY_IMPORTS=[ringsweep_page_wait_for_refresh]"
+    "-sASYNCIFY_IMPORTS=[ringsweep_page_wait_for_refresh,ringsweep_page_pause]"
     -sASYNCIFY_STACK_SIZE=16384
     "--js-library=${page_library}")
   set_target_properties(${target} PROPERTIES

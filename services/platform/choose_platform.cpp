@@ -1,10 +1,10 @@
 #include "services/platform/choose_platform.h"
 
-#include "services/platform/headless.h"
-#include "services/platform/signal_dispositions.h"
-#include "services/platform/terminal.h"
+#include "services/platform/headless/headless.h"
+#include "services/platform/posix/signal_dispositions.h"
+#include "services/platform/terminal/terminal.h"
 #if RINGSWEEP_WINDOW
-#include "services/platform/window.h"
+#include "services/platform/window/window.h"
 #endif
 
 namespace ringsweep {

@@ -1,5 +1,5 @@
 #include "services/platform/choose_platform.h"
-#include "services/platform/web.h"
+#include "services/platform/web/web.h"
 
 namespace ringsweep {
 

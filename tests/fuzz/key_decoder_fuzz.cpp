@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "services/keyboard.h"
-#include "services/platform/terminal_keys.h"
+#include "services/platform/keys/terminal_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using ringsweep::KeyDecoder;

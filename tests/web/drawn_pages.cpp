@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/scripted_run.h"
+#include "tests/support/scripted_run.h"
 
 int main() {
   using namespace ringsweep::testing;

@@ -398,9 +398,7 @@ class PageTest(unittest.TestCase):
     def test_left_and_right_change_the_page_rate(self):
         self.wait_for_replay()
         usual = statistics.median(self.page_intervals(1.5, at_least=10))
-        # Keys that wait in the queue are taken by the pace step and the
-        # replay's Enter test in turn, so of a burst of four about two reach
-        # the pace step; a key typed during a pause is dropped.
+        # Each of a burst of four Lefts reaches a pace step of its own.
         slower = lambda: statistics.median(self.page_intervals(1.0)) >= 4 * usual
         self.press_until(lambda: self.press(Keys.ARROW_LEFT * 4), slower,
                          'Left never slowed the pictures (usual %.0f ms)' % usual)
@@ -434,6 +432,98 @@ class PageTest(unittest.TestCase):
         self.assert_replay_of_a_part(seen)
         escape = self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="27"]')
         self.press_until_ended(escape.click)
+
+    # Keys and buttons pressed one at a time, as a person presses them: each
+    # press acts, at every pace and wherever in the replay's pass it lands.
+
+    def start_the_replay(self):
+        self.wait_for_drawing_to_begin()
+        time.sleep(0.5)  # enough drawing that each page differs from the next
+        self.press(Keys.ENTER)
+        time.sleep(0.3)
+
+    def wait_for_the_end(self, seconds):
+        deadline = time.monotonic() + seconds
+        while not self.ended() and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return self.ended()
+
+    def shortest_interval(self, at_least=4):
+        # Load only lengthens a pass, never shortens it below its pause.
+        return min(self.page_intervals(1.5, at_least))
+
+    def test_one_escape_in_the_replay_ends_it_in_every_run(self):
+        for run in range(4):
+            if run:
+                self.driver.get(self.address)
+            self.start_the_replay()
+            time.sleep(run * 0.029)
+            self.press(Keys.ESCAPE)
+            self.assertTrue(self.wait_for_the_end(2), 'run %d: one Escape did not end it' % run)
+
+    def test_four_single_left_presses_double_the_pause_four_times(self):
+        self.start_the_replay()
+        for _ in range(4):
+            self.press(Keys.ARROW_LEFT)
+            time.sleep(0.5)
+        # 23 steps of a millisecond doubled four times is 368; three
+        # doublings would give 184, five 736.
+        interval = self.shortest_interval()
+        self.assertGreaterEqual(interval, 300, 'fewer than four doublings')
+        self.assertLess(interval, 700, 'more than four doublings')
+        self.press(Keys.ESCAPE)
+        self.assertTrue(self.wait_for_the_end(2))
+
+    def test_one_escape_in_a_long_pause_ends_the_run_at_once(self):
+        self.start_the_replay()
+        self.press(Keys.ARROW_LEFT * 8)  # 46, 92, ..., 2944, then 5888 steps
+        # About 6 s in, the 5888-step pause has begun (on a loaded machine,
+        # at the latest the 2944-step one); it lasts until about 12 s.
+        time.sleep(8)
+        pressed = time.monotonic()
+        self.press(Keys.ESCAPE)
+        self.assertTrue(self.wait_for_the_end(2), 'Escape in the pause did not end the run')
+        self.assertLess(time.monotonic() - pressed, 1, 'the run waited for the pause')
+
+    def tap(self, key_number):
+        """One tap of a touch button, as a finger gives it."""
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        from selenium.webdriver.common.actions.pointer_input import PointerInput
+        from selenium.webdriver.common.actions import interaction
+        button = self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="%d"]' % key_number)
+        finger = PointerInput(interaction.POINTER_TOUCH, 'finger')
+        actions = ActionBuilder(self.driver, mouse=finger)
+        actions.pointer_action.move_to(button).pointer_down().pause(0.05).pointer_up()
+        actions.perform()
+
+    def click(self, key_number):
+        self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="%d"]' % key_number).click()
+
+    def test_one_click_or_tap_of_each_touch_button_acts_once(self):
+        for press in (self.click, self.tap):
+            if press == self.tap:
+                self.driver.get(self.address)
+            self.wait_for_drawing_to_begin()
+            time.sleep(0.5)
+            press(13)  # Enter: to the replay
+            time.sleep(0.3)
+            self.assert_replay_of_a_part({self.canvas() for _ in range(20)})
+            for _ in range(3):
+                press(331)  # slower: 46, 92, 184
+                time.sleep(0.5)
+            interval = self.shortest_interval()
+            self.assertGreaterEqual(interval, 150, '%s: Left acted fewer than three times' %
+                                    press.__name__)
+            self.assertLess(interval, 360, '%s: Left acted more than three times' %
+                            press.__name__)
+            press(333)  # faster: back to 92
+            time.sleep(0.5)
+            interval = self.shortest_interval()
+            self.assertGreaterEqual(interval, 80, '%s: Right acted more than once' % press.__name__)
+            self.assertLess(interval, 180, '%s: Right did not act' % press.__name__)
+            press(27)  # Esc
+            self.assertTrue(self.wait_for_the_end(2), '%s: one Esc did not end the run' %
+                            press.__name__)
 
     def test_ctrl_c_and_a_storm_of_other_keys_neither_end_nor_stall_the_run(self):
         self.wait_for_drawing_to_begin()

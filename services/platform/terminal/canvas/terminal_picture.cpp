@@ -1,0 +1,84 @@
+#include "services/platform/terminal/canvas/terminal_picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "services/palette.h"
+
+namespace ringsweep {
+
+namespace {
+
+constexpr int smallest_columns = 40, smallest_rows = 12;
+constexpr int widest_picture = 1280;  // 8 dots across for each pixel
+
+// Whether a terminal of `columns` x `rows` cells that says it is `x_pixels` x
+// `y_pixels` has cells a text font could have: at least as many pixels as a
+// braille cell has dots (2 x 4), and from as tall as wide to four times as
+// tall. Any other answer (zero, one pixel a cell, a swapped pair) is not
+// trusted.
+bool plausible_cells(int columns, int rows, int x_pixels, int y_pixels) {
+  const std::int64_t across = x_pixels, down = y_pixels;
+  if (across < 2 * static_cast<std::int64_t>(columns)) return false;
+  if (down < 4 * static_cast<std::int64_t>(rows)) return false;
+  // Cell height / cell width = (down / rows) / (across / columns).
+  const std::int64_t height_by_width = down * columns, width_by_height = across * rows;
+  return height_by_width >= width_by_height && height_by_width <= 4 * width_by_height;
+}
+
+}  // namespace
+
+TerminalLayout TerminalLayout::fit(int columns, int rows, int x_pixels, int y_pixels) {
+  TerminalLayout layout;
+  layout.columns = std::max(columns, 0);
+  layout.rows = std::max(rows, 0);
+  if (columns < smallest_columns || rows < smallest_rows) {
+    layout.too_small = true;
+    return layout;
+  }
+  // The terminal's extent in pixels, or in units where a cell is 1 x 2.
+  std::int64_t across = x_pixels, down = y_pixels;
+  if (!plausible_cells(columns, rows, x_pixels, y_pixels)) {
+    across = columns;
+    down = 2 * static_cast<std::int64_t>(rows);
+  }
+  // Width x (across / columns) : height x (down / rows) = 4 : 3, so the picture
+  // is `wide / tall` cells wide for each cell of its height; the height that
+  // goes with the widest fit is rounded to the nearest cell. However large the
+  // terminal says it is, the picture stops growing at `widest_picture`.
+  const std::int64_t wide = 4 * down * columns, tall = 3 * across * rows;
+  layout.width =
+      static_cast<int>(std::min<std::int64_t>({columns, rows * wide / tall, widest_picture}));
+  layout.height =
+      static_cast<int>(std::min<std::int64_t>(rows, (2 * layout.width * tall + wide) / (2 * wide)));
+  layout.left = (columns - layout.width) / 2;
+  layout.top = (rows - layout.height) / 2;
+  return layout;
+}
+
+int nearest_256(int palette_colour) {
+  const Rgb& c = palette[static_cast<std::size_t>(palette_colour)];
+  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+  const auto level = [&](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
+    }
+    return best;
+  };
+  const int r = level(c.r), g = level(c.g), b = level(c.b);
+  const auto distance = [&](int x, int y, int z) {
+    return (x - c.r) * (x - c.r) + (y - c.g) * (y - c.g) + (z - c.b) * (z - c.b);
+  };
+  const int cube = 16 + 36 * r + 6 * g + b;
+  const int cube_distance = distance(levels[r], levels[g], levels[b]);
+  // The grey ramp 232..255 runs from 8 to 238 in steps of 10.
+  const int average = (c.r + c.g + c.b) / 3;
+  const int grey = std::clamp((average - 8 + 5) / 10, 0, 23);
+  const int grey_value = 8 + 10 * grey;
+  if (distance(grey_value, grey_value, grey_value) < cube_distance) return 232 + grey;
+  return cube;
+}
+
+}  // namespace ringsweep

@@ -1,0 +1,139 @@
+// Keys typed at a bare pseudo-terminal as a person types them, one press at a
+// time: each press acts, whatever the pace and wherever in the replay's pass
+// it lands.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/pty_program.h"
+
+namespace ringsweep::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view enter_screen = "\x1b[?1049h";
+constexpr std::string_view page_start = "\x1b[?2026h";  // each page is one synchronized update
+constexpr std::string_view left = "\x1b[D";
+
+// When each page the program writes from now on arrives, watched for `span`
+// or until `enough` have come.
+std::vector<Clock::time_point> page_times(PtyProgram& program, std::chrono::milliseconds span,
+                                          std::size_t enough = 1000) {
+  std::vector<Clock::time_point> times;
+  std::size_t seen = program.output_count(page_start);
+  for (const auto end = Clock::now() + span; Clock::now() < end && times.size() < enough;) {
+    const std::size_t now_seen = program.output_count(page_start);
+    if (now_seen != seen) times.push_back(Clock::now());
+    seen = now_seen;
+    std::this_thread::sleep_for(1ms);
+  }
+  return times;
+}
+
+// The shortest time between two pages in `times`: load only makes a pass
+// longer, never shorter than its pause, so the shortest one is the truest.
+std::chrono::milliseconds shortest_interval(const std::vector<Clock::time_point>& times) {
+  auto shortest = Clock::duration::max();
+  for (std::size_t i = 1; i < times.size(); ++i)
+    shortest = std::min(shortest, times[i] - times[i - 1]);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(shortest);
+}
+
+// Starts the program and goes straight to the replay with Enter.
+void start_the_replay(PtyProgram& program) {
+  ASSERT_TRUE(program.wait_for_output(enter_screen, 10s));
+  program.type("\r");
+  ASSERT_EQ(page_times(program, 5s, 3).size(), 3u) << "the replay does not show its pages";
+}
+
+void expect_ended_cleanly(PtyProgram& program, const std::optional<int>& status,
+                          const std::string& what) {
+  ASSERT_TRUE(status.has_value()) << what;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(same_settings(program.settings_now(), program.settings_at_start()));
+  EXPECT_EQ(left_behind(program.whole_output()), "");
+}
+
+// One Escape ends the replay in every run: pressed at wandering moments, so
+// that the presses land in the pause, while a page is written and in between.
+TEST(PersonPresses, OneEscapeEndsTheReplayInEveryRun) {
+  for (int run = 0; run < 8; ++run) {
+    PtyProgram program({});
+    start_the_replay(program);
+    std::this_thread::sleep_for(std::chrono::milliseconds(run * 37 % 90));
+    program.type("\x1b");
+    // A refresh, the 30 ms by which a lone ESC is told from a sequence, and
+    // room for a loaded machine.
+    expect_ended_cleanly(program, program.wait_for_exit(2s),
+                         "run " + std::to_string(run) + ": one Escape did not end the replay");
+    if (HasFailure()) break;
+  }
+}
+
+TEST(PersonPresses, OneEnterEndsTheReplay) {
+  PtyProgram program({});
+  start_the_replay(program);
+  std::this_thread::sleep_for(55ms);
+  program.type("\r");
+  expect_ended_cleanly(program, program.wait_for_exit(2s), "one Enter did not end the replay");
+}
+
+// Four single presses of Left half a second apart: four doublings of the
+// pause, from 23 to 368 steps of a millisecond. Three would leave it at 184,
+// five at 736.
+TEST(PersonPresses, FourSingleLeftPressesDoubleThePauseFourTimes) {
+  PtyProgram program({});
+  start_the_replay(program);
+  for (int press = 0; press < 4; ++press) {
+    program.type(left);
+    std::this_thread::sleep_for(500ms);
+  }
+  const std::vector<Clock::time_point> times = page_times(program, 5s, 6);
+  ASSERT_GE(times.size(), 4u) << "the replay stopped";
+  const auto interval = shortest_interval(times);
+  EXPECT_GE(interval, 300ms) << "fewer than four doublings";
+  EXPECT_LT(interval, 700ms) << "more than four doublings";
+  program.type("\x1b");
+  expect_ended_cleanly(program, program.wait_for_exit(2s), "Escape did not end the replay");
+}
+
+// In the longest pause, 5888 steps: one Escape ends the run within a refresh
+// or so, not after the pause; at most the page that the pass puts on view
+// before its pace step takes the Escape is written.
+TEST(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
+  PtyProgram program({});
+  start_the_replay(program);
+  // Eight Lefts, each behind a key no look acts on, so that the terminal's
+  // keys do not count them as one held key: 46, 92, ..., 2944, then 5888.
+  std::string keys;
+  for (int pass = 0; pass < 8; ++pass) keys += std::string(left) + "x";
+  program.type(keys);
+  // The page that follows the 2944-step pause starts the longest one.
+  std::vector<Clock::time_point> times;
+  for (const auto end = Clock::now() + 30s; Clock::now() < end;) {
+    const std::vector<Clock::time_point> next = page_times(program, 6s, 1);
+    ASSERT_EQ(next.size(), 1u) << "no page for 6 s before the longest pause";
+    if (!times.empty() && next[0] - times.back() > 2500ms) break;
+    times.push_back(next[0]);
+  }
+  std::this_thread::sleep_for(1500ms);
+  const std::size_t pages = program.output_count(page_start);
+  const auto pressed = Clock::now();
+  program.type("\x1b");
+  const std::optional<int> status = program.wait_for_exit(2s);
+  const auto took = Clock::now() - pressed;
+  expect_ended_cleanly(program, status, "Escape in the longest pause did not end the run");
+  EXPECT_LT(took, 1s) << "the run waited for the pause";
+  EXPECT_LE(program.output_count(page_start) - pages, 1u) << "pages shown after the Escape";
+}
+
+}  // namespace
+}  // namespace ringsweep::testing

@@ -1,0 +1,872 @@
+// The real program in a real window on a private X server: its size, what it
+// shows, how it takes keys, and how it closes.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "services/platform/common/picture_fit.h"
+#include "services/platform/common/picture_scaler.h"
+#include "tests/support/child_process.h"
+#include "tests/support/desktop.h"
+#include "tests/support/scripted_run.h"
+#include "tests/support/sway_desktop.h"
+#include "tests/support/weston_server.h"
+#include "tests/support/x11_session.h"
+
+namespace ringsweep::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+#ifdef PROGRAM_SANITIZER_OPTIONS
+const std::string program_sanitizer_options = PROGRAM_SANITIZER_OPTIONS;
+#else
+const std::string program_sanitizer_options;
+#endif
+
+// The frames of the drawing phase, held one refresh each, take about 13 s.
+constexpr auto drawing_time = 16s;
+
+template <typename Ready>
+bool wait_until_true(Ready ready, std::chrono::milliseconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < end;) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ready();
+}
+
+const RunResult& full_run() {
+  static const RunResult run = run_scripted(full_drawing());
+  return run;
+}
+
+// The number of the animation page a screenshot shows, sampling each picture pixel at
+// the centre of its block; nothing when it shows none of them exactly.
+std::optional<int> page_on_view(const Screenshot& shot, const PageStore& pages) {
+  const Area fitted = fit_picture(shot.width, shot.height);
+  for (int number = 1; number <= 6; ++number) {
+    bool same = true;
+    for (int y = 0; y < screen_height && same; ++y) {
+      const int sy = fitted.y + static_cast<int>((y + 0.5) * fitted.height / screen_height);
+      for (int x = 0; x < screen_width && same; ++x) {
+        const int sx = fitted.x + static_cast<int>((x + 0.5) * fitted.width / screen_width);
+        same = shot.at(sx, sy) == palette[pixel_at(pages[number], x, y)];
+      }
+    }
+    if (same) return number;
+  }
+  return std::nullopt;
+}
+
+bool border_is_black(const Screenshot& shot) {
+  const Area fitted = fit_picture(shot.width, shot.height);
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const bool inside = x >= fitted.x && x < fitted.x + fitted.width && y >= fitted.y &&
+                          y < fitted.y + fitted.height;
+      if (!inside && !(shot.at(x, y) == Rgb{0, 0, 0})) return false;
+    }
+  }
+  return true;
+}
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The program in a window on a desktop of the test's own: an Xvfb with no
+// window manager unless a test asks for another.
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override { open_desktop(DesktopKind::xvfb); }
+
+  void open_desktop(DesktopKind kind, double scale = 1) { desktop_ = start_desktop(kind, scale); }
+
+  void TearDown() override {
+    if (child_.pid > 0 && !exit_status_) {
+      kill(child_.pid, SIGKILL);
+      waitpid(child_.pid, nullptr, 0);
+    }
+    for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end, pipe_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  // Starts the program with standard input on /dev/null, as a desktop
+  // launcher does, or as `< /dev/null` typed in a terminal does when
+  // `in_a_terminal`: then the session has a terminal of the test's making.
+  void start_on_null_input(bool in_a_terminal) {
+    const int input = open("/dev/null", O_RDONLY);
+    ASSERT_GE(input, 0);
+    if (in_a_terminal) terminal_ = open_pseudo_terminal();
+    child_ = spawn_program(RINGSWEEP_BINARY,
+                           {.input = input,
+                            .environment = desktop_->environment(),
+                            .controlling_terminal = in_a_terminal ? terminal_.far_end : -1});
+    close(input);
+  }
+
+  // Starts the program with a terminal as its standard input (so the window's
+  // keys count) or, with `redirected`, a pipe that the test writes to; with
+  // `extra` in its environment.
+  void start(bool redirected = false, const EnvironmentChanges& extra = {}) {
+    int input;
+    if (redirected) {
+      int ends[2];
+      EXPECT_EQ(pipe(ends), 0);
+      input = ends[0];
+      pipe_ = ends[1];
+    } else {
+      terminal_ = open_pseudo_terminal();
+      input = terminal_.far_end;
+    }
+    EnvironmentChanges environment = desktop_->environment();
+    if (!program_sanitizer_options.empty()) {
+      environment.push_back({"ASAN_OPTIONS", program_sanitizer_options});
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    child_ = spawn_program(RINGSWEEP_BINARY, {.input = input, .environment = environment});
+    if (redirected) close(input);
+    EXPECT_TRUE(desktop_->wait_for_window(10s)) << "no window appeared";
+  }
+
+  // Types keys; with `burst`, all at once, so that they wait in the queue
+  // together and the replay's two polls take them in turn.
+  // Presses keys one after another; a burst comes faster than any pass of
+  // the replay. Even a burst leaves a few milliseconds between a release and
+  // the next press: closer than that, the window takes the press for the
+  // held key's automatic repeat.
+  void keys(const std::string& names, bool burst = false) {
+    ASSERT_TRUE(desktop_->keys(names, burst));
+  }
+
+  bool still_running() {
+    int status = 0;
+    if (waitpid(child_.pid, &status, WNOHANG) == 0) return true;
+    exit_status_ = status;
+    return false;
+  }
+
+  // Presses `key` as a user would until the program ends: a key reaches only
+  // the poll that takes it, and only one of the replay's two polls acts on
+  // Escape (and only the other on Enter).
+  void press_until_the_end(const std::string& key) {
+    for (int press = 0; press < 30; ++press) {
+      // The window may close between a wait and the next press, and the
+      // press then fails: the program has ended, which the wait tells.
+      desktop_->keys(key);
+      // Presses at a steady rate can lock onto the replay's cycle and always
+      // land in the same poll, so the wait between them wanders.
+      const std::optional<int> ended =
+          wait_for_exit(child_.pid, std::chrono::milliseconds(150 + press * 13 % 40), false);
+      if (ended) {
+        exit_status_ = ended;
+        return;
+      }
+    }
+  }
+
+  void expect_exit_zero(std::chrono::milliseconds limit) {
+    if (!exit_status_) exit_status_ = wait_for_exit(child_.pid, limit);
+    ASSERT_TRUE(exit_status_.has_value()) << "the program did not end";
+    const std::string errors = read_all(child_.errors);
+    child_.errors = -1;
+    EXPECT_TRUE(WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == 0)
+        << "status " << *exit_status_ << ", standard error:\n"
+        << errors;
+    // The server takes the window down as it sees the connection close.
+    EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 1s))
+        << "the window is still there";
+    EXPECT_EQ(read_all(child_.output), "1\r\n");
+    child_.output = -1;
+  }
+
+  // How many times the page on view changes while screenshots are taken for
+  // `span`.
+  int page_changes(std::chrono::milliseconds span) {
+    int changes = 0;
+    Screenshot last = desktop_->grab();
+    for (auto end = std::chrono::steady_clock::now() + span;
+         std::chrono::steady_clock::now() < end;) {
+      Screenshot shot = desktop_->grab();
+      if (!(shot == last)) ++changes;
+      last = std::move(shot);
+    }
+    return changes;
+  }
+
+  // Waits for the replay of the whole drawing, then checks that a dozen
+  // screenshots each show one of its pages and that it moves on.
+  void expect_the_replay_of_the_computed_pages() {
+    // The replay has begun once the window shows one of the run's final pages.
+    ASSERT_TRUE(wait_until_true(
+        [&] { return page_on_view(desktop_->grab(), full_run().pages).has_value(); },
+        drawing_time * 4))
+        << "the replay never showed a page of the run";
+    // Screenshots a steady time apart can lock onto the replay's cycle (a
+    // slow screenshot taking half a cycle sees two pages only), so the wait
+    // between them wanders; at least a dozen, and on until three pages show.
+    std::set<int> seen;
+    for (int shot = 0; shot < 12 || (seen.size() < 3 && shot < 60); ++shot) {
+      const std::optional<int> page = page_on_view(desktop_->grab(), full_run().pages);
+      ASSERT_TRUE(page.has_value()) << "screenshot " << shot << " shows no page of the run";
+      seen.insert(*page);
+      std::this_thread::sleep_for(std::chrono::milliseconds(37 + shot * 17 % 60));
+    }
+    EXPECT_GE(seen.size(), 3u) << "the replay is not moving on";
+  }
+
+  std::unique_ptr<Desktop> desktop_;
+  Child child_;
+  PseudoTerminal terminal_;
+  int pipe_ = -1;
+  std::optional<int> exit_status_;
+};
+
+// The cases that are the same on every desktop: each runs on an Xvfb and on
+// a headless sway.
+struct DesktopCase {
+  const char* name;
+  DesktopKind kind;
+  double scale;
+};
+
+class OnEveryDesktop : public WindowRun, public ::testing::WithParamInterface<DesktopCase> {
+ protected:
+  void SetUp() override { open_desktop(GetParam().kind, GetParam().scale); }
+};
+
+const auto desktop_name = [](const auto& test) { return std::string(test.param.name); };
+
+TEST_P(OnEveryDesktop, OpensAt960By720AndClosesWhenAskedTo) {
+  start();
+  EXPECT_EQ(desktop_->window_size(), (std::pair{960, 720}));
+  desktop_->close_window();
+  expect_exit_zero(3s);
+}
+
+// At every output scale the window is 960 x 720 in the desktop's units, and
+// its screenshots show the computed pages at the centre of every block.
+class AtEveryScale : public OnEveryDesktop {};
+
+TEST_P(AtEveryScale, ReplayShowsTheComputedPagesPixelForPixel) {
+  start();
+  EXPECT_EQ(desktop_->window_size(), (std::pair{960, 720}));
+  expect_the_replay_of_the_computed_pages();
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AtEveryScale,
+                         ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
+                                           DesktopCase{"Sway", DesktopKind::sway, 1},
+                                           DesktopCase{"SwayAtScale1_5", DesktopKind::sway, 1.5},
+                                           DesktopCase{"SwayAtScale2", DesktopKind::sway, 2}),
+                         desktop_name);
+
+TEST_P(OnEveryDesktop, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
+  start();
+  std::this_thread::sleep_for(1s);
+  keys("Escape Left Right");  // dropped while the figures are drawn
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(still_running());
+  keys("Return");
+  std::this_thread::sleep_for(300ms);
+  const auto asked = std::chrono::steady_clock::now();
+  press_until_the_end("Return");
+  expect_exit_zero(3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s) << "the drawing went on";
+}
+
+TEST_F(WindowRun, ArrowsChangeThePaceOfTheReplay) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  keys("Return");
+  std::this_thread::sleep_for(500ms);
+  const int at_start = page_changes(1500ms);
+  keys("Left Left Left Left", /*burst=*/true);  // each pace step takes one
+  std::this_thread::sleep_for(1s);
+  const int slower = page_changes(1500ms);
+  keys("Right Right Right Right Right Right Right Right Right Right Right Right", /*burst=*/true);
+  std::this_thread::sleep_for(2500ms);
+  const int faster = page_changes(1500ms);
+  EXPECT_LT(slower * 4, at_start * 3) << at_start << " changes at the start, " << slower;
+  EXPECT_GT(faster * 10, at_start * 13) << at_start << " changes at the start, " << faster;
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+// When the page on view changes from now on, watched through screenshots for
+// `span` or until `enough` changes have been seen.
+std::vector<std::chrono::steady_clock::time_point> change_times(Desktop& desktop,
+                                                                std::chrono::milliseconds span,
+                                                                std::size_t enough) {
+  std::vector<std::chrono::steady_clock::time_point> times;
+  Screenshot last = desktop.grab();
+  for (auto end = std::chrono::steady_clock::now() + span;
+       std::chrono::steady_clock::now() < end && times.size() < enough;) {
+    Screenshot shot = desktop.grab();
+    if (!(shot == last)) times.push_back(std::chrono::steady_clock::now());
+    last = std::move(shot);
+  }
+  return times;
+}
+
+// Keys pressed one at a time, as a person presses them: each one acts, at
+// every pace and wherever in the replay's pass it lands.
+class PersonPresses : public OnEveryDesktop {
+ protected:
+  // Starts the program and, with a second of drawing on its pages (so that
+  // each page differs from the next), goes to the replay.
+  void start_the_replay() {
+    start();
+    std::this_thread::sleep_for(1s);
+    keys("Return");
+    ASSERT_EQ(change_times(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
+  }
+
+  // The shortest time between two page changes: load only lengthens a pass,
+  // so the shortest is the truest measure of the pause.
+  static std::chrono::milliseconds shortest_interval(
+      const std::vector<std::chrono::steady_clock::time_point>& times) {
+    auto shortest = std::chrono::steady_clock::duration::max();
+    for (std::size_t i = 1; i < times.size(); ++i) {
+      shortest = std::min(shortest, times[i] - times[i - 1]);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(shortest);
+  }
+};
+
+TEST_P(PersonPresses, OneEscapeEndsTheReplayInEveryRun) {
+  for (int run = 0; run < 3; ++run) {
+    start_the_replay();
+    std::this_thread::sleep_for(std::chrono::milliseconds(run * 29 % 50));
+    keys("Escape");
+    expect_exit_zero(3s);
+    if (HasFailure()) return;
+    exit_status_.reset();
+    child_ = {};
+    for (int fd : {terminal_.near_end, terminal_.far_end}) {
+      if (fd >= 0) close(fd);
+    }
+    terminal_ = {};
+  }
+}
+
+// Four single Left presses half a second apart: the pause goes from 23 to
+// 368 steps of a millisecond (184 after three, 736 after five).
+TEST_P(PersonPresses, FourSingleLeftPressesDoubleThePauseFourTimes) {
+  start_the_replay();
+  for (int press = 0; press < 4; ++press) {
+    keys("Left");
+    std::this_thread::sleep_for(500ms);
+  }
+  const auto times = change_times(*desktop_, 5s, 6);
+  ASSERT_GE(times.size(), 4u) << "the replay stopped";
+  const auto interval = shortest_interval(times);
+  EXPECT_GE(interval, 300ms) << "fewer than four doublings";
+  EXPECT_LT(interval, 700ms) << "more than four doublings";
+  keys("Escape");
+  expect_exit_zero(3s);
+}
+
+// One Escape in the middle of the longest pause, 5888 steps, ends the run at
+// once rather than after the pause.
+TEST_P(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
+  start_the_replay();
+  keys("Left Left Left Left Left Left Left Left", /*burst=*/true);
+  // The change that follows the 2944-step pause starts the longest one.
+  std::optional<std::chrono::steady_clock::time_point> last;
+  for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+    const auto next = change_times(*desktop_, 6s, 1);
+    ASSERT_EQ(next.size(), 1u) << "no page change for 6 s before the longest pause";
+    if (last && next[0] - *last > 2500ms) break;
+    last = next[0];
+  }
+  std::this_thread::sleep_for(1500ms);
+  const auto pressed = std::chrono::steady_clock::now();
+  keys("Escape");
+  exit_status_ = wait_for_exit(child_.pid, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s) << "the run waited for the pause";
+  expect_exit_zero(3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PersonPresses,
+                         ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
+                                           DesktopCase{"Sway", DesktopKind::sway, 1}),
+                         desktop_name);
+
+TEST_P(OnEveryDesktop, ClosingEndsTheRunAtOnceEvenInALongPause) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  keys("Return");
+  keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left",
+       /*burst=*/true);
+  std::this_thread::sleep_for(2s);
+  const auto asked = std::chrono::steady_clock::now();
+  desktop_->close_window();
+  exit_status_ = wait_for_exit(child_.pid, 3s);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  expect_exit_zero(3s);
+}
+
+TEST_P(OnEveryDesktop, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
+  start();
+  for (int i = 0; i < 20; ++i) desktop_->resize(300 + 37 * i, 700 - 23 * i);
+  keys("F11 F11 alt+Return alt+Return");
+  desktop_->resize(700, 400);
+  std::this_thread::sleep_for(1s);  // long enough for the ring to stand on every page
+  keys("Return");                   // into the replay, whose pages hold what was drawn so far
+  const Area fitted = fit_picture(700, 400);
+  ASSERT_EQ(fitted, (Area{83, 0, 533, 400}));
+  // The ring's top point, pixel (106, 50), which no arc reaches, in light red.
+  const int x = fitted.x + static_cast<int>(106.5 * fitted.width / screen_width);
+  const int y = fitted.y + static_cast<int>(50.5 * fitted.height / screen_height);
+  Screenshot shot;
+  for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+    // A window manager carries out the fullscreen toggles in its own time,
+    // and leaving fullscreen puts back the size the window had when it went
+    // in, which may undo the resize: resize again, as the user would.
+    if (desktop_->window_size() != std::pair{700, 400}) desktop_->resize(700, 400);
+    shot = desktop_->grab();
+    if (shot.width == 700 && shot.height == 400 && shot.at(x, y) == palette[12]) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(shot.width, 700);
+  ASSERT_EQ(shot.height, 400);
+  EXPECT_EQ(shot.at(x, y), palette[12]);
+  EXPECT_TRUE(border_is_black(shot));
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+// Without a window manager nothing keeps the window from being made a
+// sliver: too thin for any of the picture it is black, and it survives every
+// such size and shows the picture again when it is wide enough.
+TEST_F(WindowRun, SurvivesBeingMadeAsThinAsOnePixel) {
+  start();
+  for (const auto& [width, height] :
+       {std::pair{1, 720}, {1, 100}, {100, 1}, {1, 1}, {2, 2}, {3, 300}, {959, 1}, {4, 3}}) {
+    desktop_->resize(width, height);
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(still_running()) << "ended at " << width << " x " << height << ", status "
+                                 << *exit_status_ << ":\n"
+                                 << read_all(child_.errors);
+  }
+  desktop_->resize(1, 100);
+  std::this_thread::sleep_for(300ms);
+  const Screenshot sliver = desktop_->grab();
+  ASSERT_EQ(sliver.width, 1);
+  for (int y = 0; y < sliver.height; ++y) EXPECT_EQ(sliver.at(0, y), palette[0]) << y;
+  desktop_->resize(700, 400);
+  keys("Return");
+  const Area fitted = fit_picture(700, 400);
+  const int x = fitted.x + static_cast<int>(106.5 * fitted.width / screen_width);
+  const int y = fitted.y + static_cast<int>(50.5 * fitted.height / screen_height);
+  EXPECT_TRUE(wait_until_true([&] { return desktop_->grab().at(x, y) == palette[12]; }, 5s))
+      << "the ring's top point is not on view at 700 x 400";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+// Without a window manager a fullscreen request leaves the window as it is;
+// the picture must still fill the window it really has.
+class FullscreenWithoutAWindowManager : public WindowRun,
+                                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FullscreenWithoutAWindowManager, KeepsThePictureFittedToTheRealWindow) {
+  start();
+  keys(GetParam());
+  std::this_thread::sleep_for(1s);  // long enough for the ring to stand on every page
+  keys("Return");
+  // The ring's top point, pixel (106, 50), which no arc reaches, in light red,
+  // and black where no point of the ring is.
+  const int x = static_cast<int>(106.5 * 960 / screen_width);
+  const int y = static_cast<int>(50.5 * 720 / screen_height);
+  Screenshot shot;
+  for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+    shot = desktop_->grab();
+    if (shot.width == 960 && shot.height == 720 && shot.at(x, y) == palette[12]) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(shot.width, 960);
+  ASSERT_EQ(shot.height, 720);
+  EXPECT_EQ(shot.at(x, y), palette[12]);
+  EXPECT_EQ(shot.at(x, y + 60), palette[0]);
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toggles, FullscreenWithoutAWindowManager,
+                         ::testing::Values("F11", "alt+Return", "F11 F11", "F11 alt+Return F11"),
+                         [](const auto& test) {
+                           std::string name;
+                           for (const char* c = test.param; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name + "_" + std::to_string(test.index);
+                         });
+
+TEST_P(OnEveryDesktop, RedirectedInputGivesTheKeysAndTheWindowsKeysAreIgnored) {
+  start(/*redirected=*/true);
+  ASSERT_EQ(write(pipe_, "\r", 1), 1);  // Enter at a frame step: the replay
+  std::this_thread::sleep_for(500ms);
+  keys("Escape Escape Return Return");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(still_running()) << "a window key reached the program";
+  ASSERT_EQ(write(pipe_, "\x1b\x1b", 2), 2);
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, StartedByALauncherTheWindowGivesTheKeys) {
+  // Standard input on /dev/null and no controlling terminal.
+  start_on_null_input(/*in_a_terminal=*/false);
+  ASSERT_TRUE(desktop_->wait_for_window(10s)) << "no window appeared";
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(still_running()) << "the run ended without a key";
+  keys("Return");  // from the drawing to the replay
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(still_running()) << "Enter while drawing ended the run";
+  press_until_the_end("Return");
+  expect_exit_zero(3s);
+}
+
+TEST_F(WindowRun, NullInputFromATerminalStillEndsAtOnce) {
+  // `ringsweep < /dev/null` typed in a shell: the input's end ends the run at
+  // the first key poll, window or not.
+  start_on_null_input(/*in_a_terminal=*/true);
+  expect_exit_zero(5s);
+}
+
+TEST_P(OnEveryDesktop, TheReplayUsesLittleOfACore) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  keys("Return");
+  std::this_thread::sleep_for(500ms);
+  const double before = cpu_seconds(child_.pid);
+  std::this_thread::sleep_for(5s);
+  const double used = cpu_seconds(child_.pid) - before;
+  std::cout << "[ figure   ] CPU time over 5 s of the default replay: " << used << " s\n";
+  EXPECT_LT(used, 2.5) << "the replay is spinning";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+TEST_P(OnEveryDesktop, TerminationSignalsCloseTheWindow) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    start();
+    ASSERT_GT(child_.pid, 0);
+    kill(child_.pid, signal);
+    exit_status_ = wait_for_exit(child_.pid, 3s);
+    ASSERT_TRUE(exit_status_.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*exit_status_) && WTERMSIG(*exit_status_) == signal);
+    EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 1s));
+    for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end}) close(fd);
+    child_ = {};
+    terminal_ = {};
+    exit_status_.reset();
+  }
+}
+
+TEST_P(OnEveryDesktop, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  keys("ctrl+c ctrl+c ctrl+c");
+  ASSERT_GT(child_.pid, 0);
+  kill(child_.pid, SIGINT);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(still_running());
+  // The first Enter starts the replay, a later one ends it: had a Ctrl+C
+  // reached the program as a key, it would have been taken as one.
+  press_until_the_end("Return");
+  expect_exit_zero(3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OnEveryDesktop,
+                         ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
+                                           DesktopCase{"Sway", DesktopKind::sway, 1}),
+                         desktop_name);
+
+// The colour of the ring's top point, pixel (106, 50), which no arc reaches,
+// where a screenshot of the whole window shows it.
+Rgb ring_top(const Screenshot& shot) {
+  const Area fitted = fit_picture(shot.width, shot.height);
+  if (fitted.width <= 0) return {};
+  return shot.at(fitted.x + static_cast<int>(106.5 * fitted.width / screen_width),
+                 fitted.y + static_cast<int>(50.5 * fitted.height / screen_height));
+}
+
+// Waits for the window to be `width` x `height` in the desktop's units with
+// the ring's top point lit where the picture fits it.
+bool shows_the_ring_at(Desktop& desktop, int width, int height) {
+  return wait_until_true(
+      [&] {
+        return desktop.window_size() == std::pair{width, height} &&
+               ring_top(desktop.grab()) == palette[12];
+      },
+      5s);
+}
+
+// The cases only a Wayland compositor has.
+class OnSway : public WindowRun {
+ protected:
+  void SetUp() override { open_desktop(DesktopKind::sway); }
+  SwayDesktop& sway() { return static_cast<SwayDesktop&>(*desktop_); }
+};
+
+TEST_F(OnSway, FullscreenFillsTheOutputAndGoesBack) {
+  start();
+  std::this_thread::sleep_for(1s);  // long enough for the ring to stand on every page
+  keys("Return");                   // into the replay
+  keys("F11");
+  EXPECT_TRUE(shows_the_ring_at(*desktop_, 1120, 840)) << "not fullscreen with the picture";
+  keys("alt+Return");
+  EXPECT_TRUE(shows_the_ring_at(*desktop_, 960, 720)) << "not back with the picture";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+// Whether a screenshot is, bit for bit, one of the run's final pages as the
+// program scales it for a window of the screenshot's size.
+bool shows_a_page_exactly(const Screenshot& shot) {
+  const Area fitted = fit_picture(shot.width, shot.height);
+  if (fitted.width <= 0 || !border_is_black(shot)) return false;
+  PictureScaler scaler;
+  scaler.resize(fitted.width, fitted.height);
+  std::vector<std::uint32_t> scaled(static_cast<std::size_t>(fitted.width * fitted.height));
+  for (int number = 1; number <= 6; ++number) {
+    scaler.scale(full_run().pages[number], scaled.data(), fitted.width);
+    bool same = true;
+    for (int y = 0; y < fitted.height && same; ++y) {
+      for (int x = 0; x < fitted.width && same; ++x) {
+        const std::uint32_t p = scaled[static_cast<std::size_t>(y * fitted.width + x)];
+        const Rgb expected{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                           static_cast<std::uint8_t>(p)};
+        same = shot.at(fitted.x + x, fitted.y + y) == expected;
+      }
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+TEST_F(OnSway, AScaleChangeRedrawsThePictureAtTheNewBufferScale) {
+  start();
+  expect_the_replay_of_the_computed_pages();
+  // A buffer left at the old scale would be stretched by the compositor, and
+  // its block edges would no longer be the program's own.
+  for (const auto& [mode, scale, width] :
+       {std::tuple{"2240x1680", 2, 1920}, std::tuple{"1120x840", 1, 960}}) {
+    sway().server().run(std::string("swaymsg output HEADLESS-1 mode ") + mode + " scale " +
+                        std::to_string(scale) + " >/dev/null");
+    Screenshot shot;
+    EXPECT_TRUE(wait_until_true(
+        [&, expected_width = width] {
+          shot = desktop_->grab();
+          return shot.width == expected_width && shows_a_page_exactly(shot);
+        },
+        3s))
+        << "at scale " << scale << " the screenshot is " << shot.width << "x" << shot.height
+        << " and shows no page as the program scales it";
+    EXPECT_EQ(desktop_->window_size(), (std::pair{960, 720}));
+  }
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+TEST_F(OnSway, WithAnX11DisplayAsWellTheWindowIsNativeWayland) {
+  XvfbServer x11;
+  start(false, {{"DISPLAY", x11.display_name()}});
+  EXPECT_EQ(sway().window_protocol(), "xdg_shell");
+  EXPECT_FALSE(X11Client(x11.display_name()).window_exists("ringsweep"));
+  desktop_->close_window();
+  expect_exit_zero(3s);
+}
+
+TEST_F(OnSway, TheCompositorGoingAwayEndsTheRunWithAMessageAndStatusOne) {
+  start();
+  std::this_thread::sleep_for(500ms);
+  sway().server().stop();
+  exit_status_ = wait_for_exit(child_.pid, 2s);
+  ASSERT_TRUE(exit_status_.has_value()) << "the program went on";
+  EXPECT_TRUE(WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == 1)
+      << "status " << *exit_status_;
+  EXPECT_NE(read_all(child_.errors).find("compositor"), std::string::npos);
+  child_.errors = -1;
+}
+
+// Where SDL's Wayland driver cannot run, the program goes on as it would
+// with no Wayland at all: in an X11 window where there is one, else
+// headless (or in the terminal, which these runs do not have).
+enum class Wayland { without_a_seat, no_socket };
+
+struct Fallback {
+  const char* name;
+  Wayland wayland;
+  bool x11;
+};
+
+class WaylandItCannotUse : public ::testing::TestWithParam<Fallback> {};
+
+TEST_P(WaylandItCannotUse, FallsBackWithoutACrash) {
+  const Fallback& row = GetParam();
+  std::optional<WestonServer> weston;
+  std::string empty_runtime_dir;
+  EnvironmentChanges environment = without_desktop;
+  if (row.wayland == Wayland::without_a_seat) {
+    weston.emplace();
+    environment.push_back({"XDG_RUNTIME_DIR", weston->runtime_dir()});
+    environment.push_back({"WAYLAND_DISPLAY", weston->wayland_display()});
+  } else {
+    char dir[] = "/tmp/ringsweep-no-wayland-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    empty_runtime_dir = dir;
+    environment.push_back({"XDG_RUNTIME_DIR", empty_runtime_dir});
+    environment.push_back({"WAYLAND_DISPLAY", "wayland-0"});
+  }
+  std::optional<XvfbServer> x11;
+  if (row.x11) environment.push_back({"DISPLAY", x11.emplace().display_name()});
+
+  // An empty input ends the run at its first key poll, in a window or not.
+  const int empty = file_holding("");
+  const Child child = spawn_program(RINGSWEEP_BINARY, {.input = empty, .environment = environment});
+  close(empty);
+  std::string output, errors;
+  std::thread out_reader([&] { output = read_all(child.output); });
+  std::thread err_reader([&] { errors = read_all(child.errors); });
+  bool window_seen = false;
+  if (row.x11) {
+    X11Client client(x11->display_name());
+    window_seen = client.wait_for_window("ringsweep", 5s).has_value();
+  }
+  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  out_reader.join();
+  err_reader.join();
+  if (!empty_runtime_dir.empty()) rmdir(empty_runtime_dir.c_str());
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << errors;
+  EXPECT_EQ(output, "1\r\n");
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(window_seen, row.x11) << "the window belongs on X11 when there is one";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, WaylandItCannotUse,
+    ::testing::Values(Fallback{"NoSeatToHeadless", Wayland::without_a_seat, false},
+                      Fallback{"NoSeatToX11", Wayland::without_a_seat, true},
+                      Fallback{"NoSocketToHeadless", Wayland::no_socket, false},
+                      Fallback{"NoSocketToX11", Wayland::no_socket, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A late X error must not turn a clean end into a failure: with SDL's
+// wake-ups held back until it closes their connection, the error for a
+// wake-up sent to the window just before the end comes back every time.
+enum class Ending { window_closed, enter };
+
+class LateXError : public WindowRun, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(LateXError, LeavesTheExitStatusZero) {
+  // The sanitizers' runtime must otherwise be the first library.
+  start(false, {{"LD_PRELOAD", HELD_WAKEUPS_LIBRARY},
+                {"ASAN_OPTIONS", program_sanitizer_options + ":verify_asan_link_order=0"}});
+  std::this_thread::sleep_for(500ms);
+  if (GetParam() == Ending::window_closed) {
+    desktop_->close_window();
+  } else {
+    keys("Return");
+    std::this_thread::sleep_for(300ms);
+    press_until_the_end("Return");
+  }
+  expect_exit_zero(3s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LateXError,
+                         ::testing::Values(Ending::window_closed, Ending::enter),
+                         [](const auto& test) {
+                           return test.param == Ending::enter ? "Enter" : "WindowClosed";
+                         });
+
+// A closed standard stream must not be taken by anything the program opens.
+struct ClosedStreams {
+  const char* name;
+  bool input, output, errors;
+};
+
+class ClosedDescriptors : public ::testing::TestWithParam<std::tuple<ClosedStreams, bool>> {};
+
+TEST_P(ClosedDescriptors, AreAnEmptyInputAndOutputsThatSwallowEverything) {
+  const auto& [closed, on_a_desktop] = GetParam();
+  std::optional<XvfbServer> server;
+  EnvironmentChanges environment = without_desktop;
+  if (on_a_desktop) environment.push_back({"DISPLAY", server.emplace().display_name()});
+  const int empty = file_holding("");
+  // A closed input is an empty redirected one: the run ends at its first key poll.
+  const Child child =
+      spawn_program(RINGSWEEP_BINARY, {.input = closed.input ? closed_stream : empty,
+                                       .output = closed.output ? closed_stream : piped,
+                                       .errors = closed.errors ? closed_stream : piped,
+                                       .environment = environment});
+  close(empty);
+  std::string output, errors;
+  std::thread out_reader([&] {
+    if (child.output >= 0) output = read_all(child.output);
+  });
+  std::thread err_reader([&] {
+    if (child.errors >= 0) errors = read_all(child.errors);
+  });
+  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  out_reader.join();
+  err_reader.join();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n"
+                                                               << errors;
+  if (!closed.output) {
+    EXPECT_EQ(output, "1\r\n");
+  }
+  if (!closed.errors) {
+    EXPECT_EQ(errors, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ClosedDescriptors,
+    ::testing::Combine(::testing::Values(ClosedStreams{"Input", true, false, false},
+                                         ClosedStreams{"Output", false, true, false},
+                                         ClosedStreams{"Errors", false, false, true},
+                                         ClosedStreams{"InputAndOutput", true, true, false},
+                                         ClosedStreams{"AllThree", true, true, true}),
+                       ::testing::Values(false, true)),
+    [](const auto& test) {
+      return std::string(std::get<0>(test.param).name) +
+             (std::get<1>(test.param) ? "InAWindow" : "Headless");
+    });
+
+}  // namespace
+}  // namespace ringsweep::testing

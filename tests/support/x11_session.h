@@ -1,0 +1,51 @@
+#pragma once
+
+// A private X server for tests that drive the real window as a user would:
+// find it, look at it, type at it and close it.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/screenshot.h"
+
+namespace ringsweep::testing {
+
+// An Xvfb of its own for one test, so that parallel tests never share focus.
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  const std::string& display_name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+class X11Client {
+ public:
+  explicit X11Client(const std::string& display_name);
+  ~X11Client();
+
+  // The top-level window titled `title`, once it is mapped.
+  std::optional<Window> wait_for_window(const std::string& title, std::chrono::milliseconds limit);
+  bool window_exists(const std::string& title);
+  std::pair<int, int> size_of(Window window);
+  Screenshot grab(Window window);
+  // Asks the window to close through the window manager protocol.
+  void send_delete_window(Window window);
+
+ private:
+  std::optional<Window> find(Window under, const std::string& title);
+  ::Display* display_;
+};
+
+// Runs xdotool on the server with `arguments`; true when it succeeded.
+bool xdotool(const std::string& display_name, const std::string& arguments);
+
+}  // namespace ringsweep::testing

@@ -1,0 +1,114 @@
+#include "services/platform/keys/input_bytes.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace ringsweep {
+namespace {
+
+struct Pipe {
+  int read_end = -1, write_end = -1;
+  Pipe() {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    read_end = ends[0];
+    write_end = ends[1];
+  }
+  ~Pipe() {
+    close(read_end);
+    if (write_end >= 0) close(write_end);
+  }
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(write(write_end, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void close_writer() {
+    close(write_end);
+    write_end = -1;
+  }
+};
+
+TEST(InputBytes, EveryByteValueIsOneKeyInArrivalOrder) {
+  Pipe input;
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  input.send(all);
+  InputBytes keys(input.read_end);
+  for (int b = 0; b < 256; ++b) {
+    const KeyPoll poll = keys.poll();
+    ASSERT_EQ(poll.kind, KeyPoll::Kind::key) << b;
+    ASSERT_EQ(poll.key, std::string(1, static_cast<char>(b)));
+  }
+}
+
+TEST(InputBytes, NoByteWaitingGivesNoKeyAtOnce) {
+  Pipe input;
+  InputBytes keys(input.read_end);
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::none);
+  input.send("q");
+  EXPECT_EQ(keys.poll().key, "q");
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::none);
+}
+
+TEST(InputBytes, TakesOneByteAndLeavesTheRestUnread) {
+  Pipe input;
+  input.send("abc");
+  InputBytes keys(input.read_end);
+  EXPECT_EQ(keys.poll().key, "a");
+  char rest[3] = {};
+  EXPECT_EQ(read(input.read_end, rest, sizeof rest), 2);
+  EXPECT_EQ(std::string(rest, 2), "bc");
+}
+
+TEST(InputBytes, EndOfInputIsReportedAfterTheLastByte) {
+  Pipe input;
+  input.send("\r");
+  input.close_writer();
+  InputBytes keys(input.read_end);
+  EXPECT_EQ(keys.poll().key, "\r");
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
+}
+
+// A byte another reader of the same pipe takes first leaves a read that
+// would block: no key, and no end either. Two readers share a non-blocking
+// pipe that bytes trickle into; between them they take every byte, and
+// neither sees an end while the writer is there.
+TEST(InputBytes, AByteTakenByAnotherReaderIsNoEndOfInput) {
+  Pipe input;
+  ASSERT_EQ(fcntl(input.read_end, F_SETFL, fcntl(input.read_end, F_GETFL) | O_NONBLOCK), 0);
+  constexpr int bytes = 20000;
+  std::atomic<int> taken = 0;
+  std::atomic<bool> ended = false;
+  const auto reader = [&] {
+    InputBytes keys(input.read_end);
+    while (taken.load() < bytes && !ended.load()) {
+      const KeyPoll poll = keys.poll();
+      if (poll.kind == KeyPoll::Kind::key) ++taken;
+      if (poll.kind == KeyPoll::Kind::end_of_input) ended = true;
+    }
+  };
+  std::thread first(reader), second(reader);
+  for (int i = 0; i < bytes && !ended.load(); ++i) {
+    while (taken.load() < i && !ended.load()) std::this_thread::yield();  // one byte at a time
+    input.send("x");
+  }
+  first.join();
+  second.join();
+  EXPECT_FALSE(ended.load()) << "an end of input after " << taken.load() << " bytes";
+  EXPECT_EQ(taken.load(), bytes);
+}
+
+TEST(InputBytes, AClosedDescriptorIsTheEndOfInput) {
+  const int fd = open("/dev/null", O_RDONLY);
+  close(fd);
+  InputBytes keys(fd);
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
+}
+
+}  // namespace
+}  // namespace ringsweep
