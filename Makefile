@@ -1,9 +1,14 @@
 # make run    build the program and start the animation
 # make test   build it and run every test
 # make bench  build and run the benchmarks
-# make fuzz   fuzz the terminal key decoder
-# make test-arm64  cross-build for 64-bit ARM into build-arm64/ and run the
-#             tests there under qemu-aarch64
+# make fuzz   fuzz the key decoder, the query's answer reader and the layout code
+# make test-cross ARCH=A  cross-build for the Debian architecture A (arm64,
+#             armhf, i386, riscv64, s390x, ppc64el, mips64el) into build-A/
+#             and run the unit tests, the whole-run proof and the headless
+#             end-to-end tests there: under qemu-user, i386 on this CPU
+# make test-arm64  the same as make test-cross ARCH=arm64
+# make test-clang  build everything with clang++ into build-clang/ and run
+#             the unit tests
 # make bench-arm64  the aarch64 program's drawing phase under qemu-aarch64
 # make whole-run-record  write tests/fixtures/whole_run.txt anew (x87 only,
 #             and only with a deliberate change of what the program draws)
@@ -23,33 +28,61 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-arm64 bench bench-arm64 fuzz build deps test-deps arm64-deps clean format \
+.PHONY: run test test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
+	cross-deps cross-configure cpu-check clean format \
 	format-check whole-run-record deb test-package package-deps icons web web-serve test-web \
 	bench-web
 
 run: build
 	./$(BUILD_DIR)/ringsweep
 
+# A compiler named on the command line (make test CXX=clang++) is the build's.
+CXX_FLAG = $(if $(filter command line,$(origin CXX)),-DCMAKE_CXX_COMPILER=$(CXX))
+
 test: test-deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CXX_FLAG) \
+	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
 
-# The aarch64 build has no window back-end (no SDL2 for it here) and builds
-# GoogleTest from Debian's sources; CTest runs everything under qemu-aarch64.
-ARM64_DIR ?= build-arm64
-ARM64_CMAKE = cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+# A cross build has no window back-end (no SDL2 for the target here) and
+# builds GoogleTest from Debian's sources with the target's compiler; CTest
+# runs everything through the toolchain file's runner.
+CROSS_ARCHES = arm64 armhf i386 riscv64 s390x ppc64el mips64el
+ARCH ?=
+CROSS_DIR = build-$(ARCH)
+CROSS_CMAKE = cmake -S . -B $(CROSS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/cross/$(ARCH).cmake \
 	  -DRINGSWEEP_WINDOW=OFF -DRINGSWEEP_GTEST_SOURCE=/usr/src/googletest
-test-arm64: arm64-deps
-	$(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
-	cmake --build $(ARM64_DIR) -j $(JOBS)
-	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS)
+test-cross: cross-deps
+	$(CROSS_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(CROSS_DIR) -j $(JOBS)
+	ctest --test-dir $(CROSS_DIR) --output-on-failure -j $(JOBS)
+
+test-arm64:
+	$(MAKE) test-cross ARCH=arm64
 
 # Emulated: the figure says how the program fares under qemu, not on an ARM CPU.
-bench-arm64: arm64-deps
-	$(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
-	cmake --build $(ARM64_DIR) -j $(JOBS) --target ringsweep
-	./bench/drawing_phase_time.sh $(ARM64_DIR)/ringsweep qemu-aarch64 -L /usr/aarch64-linux-gnu
+bench-arm64:
+	$(MAKE) cross-deps ARCH=arm64
+	$(MAKE) cross-configure ARCH=arm64
+	cmake --build build-arm64 -j $(JOBS) --target ringsweep
+	./bench/drawing_phase_time.sh build-arm64/ringsweep qemu-aarch64 -L /usr/aarch64-linux-gnu
+
+cross-configure:
+	$(CROSS_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+cross-deps:
+	@case " $(CROSS_ARCHES) " in *" $(ARCH) "*) ;; \
+	  *) echo "ARCH must be one of: $(CROSS_ARCHES)" >&2; exit 2 ;; esac
+	./scripts/install-deps cross-$(ARCH)
+
+# The other compiler: every target built with clang++, and the unit tests.
+CLANG_DIR ?= build-clang
+test-clang: test-deps
+	cmake -S . -B $(CLANG_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(CLANG_DIR) -j $(JOBS)
+	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS) -L unit
 
 bench: test-deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -60,13 +93,19 @@ bench: test-deps
 	./bench/window_desktops.sh $(BENCH_DIR)/bench/ringsweep_bench $(BENCH_DIR)/ringsweep
 	./bench/terminal_cpu_share.sh $(BENCH_DIR)/ringsweep
 
-# The terminal key decoder under libFuzzer, for FUZZ_SECONDS.
-FUZZ_SECONDS ?= 60
+# Under libFuzzer, for FUZZ_SECONDS each: the terminal key decoder, the
+# reader of the start-up query's answers with keys mixed in, and the layout
+# code (window sizes, the scaler, the terminal's pixel layout and canvas).
+FUZZ_SECONDS ?= 40
+FUZZ_TARGETS = key_decoder:seeds answer_reader:answer_seeds layout:layout_seeds
 fuzz: test-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DRINGSWEEP_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target key_decoder_fuzz
-	mkdir -p $(FUZZ_DIR)/corpus
-	./$(FUZZ_DIR)/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus tests/fuzz/seeds
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t)))_fuzz)
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  name=$${t%%:*}; seeds=$${t#*:}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
+	  ./$(FUZZ_DIR)/$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$name \
+	    tests/fuzz/$$seeds; \
+	done
 
 whole-run-record: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
@@ -75,7 +114,8 @@ whole-run-record: test-deps
 
 # Only the program: the test libraries need not be there.
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF $(CXX_FLAG) \
+	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep
 
 # The package is built in a tree of its own, configured for /usr with
@@ -103,16 +143,17 @@ icons: test-deps
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target make_icons
 	./$(BUILD_DIR)/make_icons data/icons
 
-deps:
+# Before anything is installed: whether this CPU can run the figures exactly.
+cpu-check:
+	./scripts/check-cpu
+
+deps: cpu-check
 	./scripts/install-deps
 
-test-deps:
+test-deps: cpu-check
 	./scripts/install-deps test
 
-arm64-deps:
-	./scripts/install-deps arm64
-
-package-deps:
+package-deps: cpu-check
 	./scripts/install-deps package
 
 format:

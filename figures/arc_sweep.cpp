@@ -1,7 +1,5 @@
 #include "figures/arc_sweep.h"
 
-#include <cmath>
-
 #include "control/animation_state.h"
 #include "control/frame_step.h"
 #include "control/replay_loop.h"
@@ -21,8 +19,8 @@ enum class RadiusChange { shrink, grow };
 
 void plot_arc_point(Wide angle) {
   AnimationState& s = animation_state;
-  s.point_x = stored(std::cos(angle) * s.arc_radius + s.centre_x);
-  s.point_y = stored(std::sin(angle) * s.arc_radius + s.centre_y);
+  s.point_x = stored(cosine(angle) * s.arc_radius + s.centre_x);
+  s.point_y = stored(sine(angle) * s.arc_radius + s.centre_y);
   plot_point(s.point_x, s.point_y, light_blue);
 }
 

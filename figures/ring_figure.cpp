@@ -1,7 +1,5 @@
 #include "figures/ring_figure.h"
 
-#include <cmath>
-
 #include "control/animation_state.h"
 #include "control/frame_step.h"
 #include "control/wide_arithmetic.h"
@@ -30,8 +28,8 @@ void draw_ring_figure() {
     s.ring_angle = 0;
     const float points = s.ring_points;  // the bound is taken as the loop starts
     for (int point = 1; point <= points; ++point) {
-      s.point_x = stored(std::cos(Wide{s.ring_angle}) * s.ring_radius + s.centre_x);
-      s.point_y = stored(std::sin(Wide{s.ring_angle}) * s.ring_radius + s.centre_y);
+      s.point_x = stored(cosine(Wide{s.ring_angle}) * s.ring_radius + s.centre_x);
+      s.point_y = stored(sine(Wide{s.ring_angle}) * s.ring_radius + s.centre_y);
       plot_point(s.point_x, s.point_y, light_red);
       // A running sum, rounded at every step.
       s.ring_angle = stored(Wide{s.ring_angle} + s.ring_step);

@@ -30,6 +30,7 @@ target_link_options(ringsweep_web_test_support PUBLIC -fexceptions -sALLOW_MEMOR
 # The core's tests are those of ringsweep_tests in tests/CMakeLists.txt.
 add_executable(ringsweep_node_tests
   tests/unit/arc_sweep_test.cpp
+  tests/unit/double_double_test.cpp
   tests/unit/display_test.cpp
   tests/unit/keyboard_test.cpp
   tests/unit/replay_test.cpp

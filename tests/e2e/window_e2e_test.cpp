@@ -466,6 +466,35 @@ TEST_P(OnEveryDesktop, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
   expect_exit_zero(3s);
 }
 
+// Without a window manager nothing keeps the window from being made a
+// sliver: too thin for any of the picture it is black, and it survives every
+// such size and shows the picture again when it is wide enough.
+TEST_F(WindowRun, SurvivesBeingMadeAsThinAsOnePixel) {
+  start();
+  for (const auto& [width, height] :
+       {std::pair{1, 720}, {1, 100}, {100, 1}, {1, 1}, {2, 2}, {3, 300}, {959, 1}, {4, 3}}) {
+    desktop_->resize(width, height);
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(still_running()) << "ended at " << width << " x " << height << ", status "
+                                 << *exit_status_ << ":\n"
+                                 << read_all(child_.errors);
+  }
+  desktop_->resize(1, 100);
+  std::this_thread::sleep_for(300ms);
+  const Screenshot sliver = desktop_->grab();
+  ASSERT_EQ(sliver.width, 1);
+  for (int y = 0; y < sliver.height; ++y) EXPECT_EQ(sliver.at(0, y), palette[0]) << y;
+  desktop_->resize(700, 400);
+  keys("Return");
+  const Area fitted = fit_picture(700, 400);
+  const int x = fitted.x + static_cast<int>(106.5 * fitted.width / screen_width);
+  const int y = fitted.y + static_cast<int>(50.5 * fitted.height / screen_height);
+  EXPECT_TRUE(wait_until_true([&] { return desktop_->grab().at(x, y) == palette[12]; }, 5s))
+      << "the ring's top point is not on view at 700 x 400";
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
 // Without a window manager a fullscreen request leaves the window as it is;
 // the picture must still fill the window it really has.
 class FullscreenWithoutAWindowManager : public WindowRun,
@@ -658,9 +687,9 @@ TEST_F(OnSway, AScaleChangeRedrawsThePictureAtTheNewBufferScale) {
                         std::to_string(scale) + " >/dev/null");
     Screenshot shot;
     EXPECT_TRUE(wait_until_true(
-        [&] {
+        [&, expected_width = width] {
           shot = desktop_->grab();
-          return shot.width == width && shows_a_page_exactly(shot);
+          return shot.width == expected_width && shows_a_page_exactly(shot);
         },
         3s))
         << "at scale " << scale << " the screenshot is " << shot.width << "x" << shot.height

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <set>
 
 namespace ringsweep {
 namespace {
@@ -40,13 +41,15 @@ struct During {
 
 TEST(SignalDispositions, AreSetForTheRunAndPutBackAsTheyWere) {
   const During during[] = {
-      {SIGPIPE, SIG_IGN}, {SIGINT, SIG_IGN},  {SIGTERM, fatal},  {SIGHUP, fatal},
-      {SIGQUIT, fatal},   {SIGSEGV, fatal},   {SIGABRT, fatal},  {SIGBUS, fatal},
-      {SIGFPE, fatal},    {SIGILL, fatal},    {SIGTRAP, fatal},  {SIGSYS, fatal},
-      {SIGUSR1, fatal},   {SIGUSR2, fatal},   {SIGALRM, fatal},  {SIGVTALRM, fatal},
-      {SIGPROF, fatal},   {SIGXCPU, fatal},   {SIGXFSZ, fatal},  {SIGIO, fatal},
-      {SIGPWR, fatal},    {SIGSTKFLT, fatal}, {SIGRTMIN, fatal}, {SIGRTMIN + 1, fatal},
-      {SIGRTMAX, fatal},  {SIGTSTP, stop},    {SIGWINCH, wake},  {SIGCONT, wake}};
+      {SIGPIPE, SIG_IGN}, {SIGINT, SIG_IGN},     {SIGTERM, fatal},  {SIGHUP, fatal},
+      {SIGQUIT, fatal},   {SIGSEGV, fatal},      {SIGABRT, fatal},  {SIGBUS, fatal},
+      {SIGFPE, fatal},    {SIGILL, fatal},       {SIGTRAP, fatal},  {SIGSYS, fatal},
+      {SIGUSR1, fatal},   {SIGUSR2, fatal},      {SIGALRM, fatal},  {SIGVTALRM, fatal},
+      {SIGPROF, fatal},   {SIGXCPU, fatal},      {SIGXFSZ, fatal},  {SIGIO, fatal},
+      {SIGRTMIN, fatal},  {SIGRTMIN + 1, fatal}, {SIGRTMAX, fatal}, {SIGTSTP, stop},
+      {SIGWINCH, wake},   {SIGCONT, wake}};
+  // Those not on every CPU's Linux (SIGPWR, SIGSTKFLT, SIGEMT) are checked
+  // with the system's own list below.
   // What was there before the run is put back, whatever it was.
   set_handler(SIGINT, marker);
   set_handler(SIGWINCH, marker);
@@ -106,18 +109,23 @@ bool ends_a_process(int signal) {
 TEST(SignalDispositions, EverySignalThatEndsAProcessPutsTheTerminalBack) {
   signal_dispositions::start();
   signal_dispositions::hand_to_terminal({fatal, stop, wake});
-  int ending = 0;
+  std::set<int> ending;
   for (int signal = 1; signal <= SIGRTMAX; ++signal) {
     if (signal == SIGKILL || signal == SIGSTOP) continue;
     const Handler now = handler_of(signal);
     if (!ends_a_process(signal)) continue;
-    ++ending;
+    ending.insert(signal);
     EXPECT_TRUE(now == fatal || now == SIG_IGN)
         << "signal " << signal << " (" << strsignal(signal)
         << ") ends the process with the terminal left as it is";
   }
   signal_dispositions::restore();
-  EXPECT_GT(ending, SIGRTMAX - SIGRTMIN) << "the system ended a child on too few signals";
+  // The probe itself works: signals that end a process on every Linux were
+  // seen to. (Not a count of real-time ones: under qemu-user a guest's above
+  // the host's own, MIPS's 65 to 127, cannot be sent at all.)
+  for (int signal : {SIGTERM, SIGHUP, SIGUSR1, SIGRTMIN, SIGRTMIN + 1}) {
+    EXPECT_TRUE(ending.contains(signal)) << "the system did not end a child on " << signal;
+  }
 }
 
 // As under nohup: a signal that was ignored when the program started stays

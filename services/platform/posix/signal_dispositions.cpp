@@ -12,9 +12,21 @@ namespace {
 
 // The signals whose default action ends the process, besides SIGKILL, which
 // cannot be caught, and SIGINT, the break key's; the real-time ones follow.
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,   SIGFPE,
-                                 SIGILL,  SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
-                                 SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Some are not on every CPU's Linux: SIGSTKFLT is not on MIPS, which has
+// SIGEMT instead.
+constexpr int fatal_signals[] = {
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,
+    SIGSYS,    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
 // What each signal the program touches had before it touched it.
 struct Saved {
