@@ -1,6 +1,7 @@
 // The real program with redirected standard streams, as a script would run it.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,12 +98,28 @@ TEST(Headless, AnyBytesEndTheRunCleanly) {
   }
 }
 
+// Whether the start-up line has come on `output` within `limit`: the
+// program then has its signals set up, however slowly a busy machine started
+// it.
+bool startup_line_came(int output, std::chrono::milliseconds limit) {
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (got.size() < 3 && std::chrono::steady_clock::now() < end) {
+    pollfd readable{output, POLLIN, 0};
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char c;
+    if (read(output, &c, 1) != 1) break;
+    got.push_back(c);
+  }
+  return got == "1\r\n";
+}
+
 TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
   close(ends[0]);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(startup_line_came(child.output, 20s)) << "no start-up line";
   kill(child.pid, SIGINT);
   std::this_thread::sleep_for(200ms);
   int status = 0;
@@ -113,7 +130,7 @@ TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   close(ends[1]);
   ASSERT_TRUE(ended.has_value());
   EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
-  EXPECT_EQ(read_all(child.output), "1\r\n");
+  EXPECT_EQ(read_all(child.output), "") << "more than the start-up line";
   close(child.errors);
 }
 

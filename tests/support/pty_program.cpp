@@ -40,7 +40,8 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
     // program only as the end of its reads.
     setpgid(0, 0);
     dup2(far_end_, STDIN_FILENO);
-    dup2(far_end_, STDOUT_FILENO);
+    const int null_output = options.output_to_null ? open("/dev/null", O_WRONLY) : -1;
+    dup2(null_output >= 0 ? null_output : far_end_, STDOUT_FILENO);
     dup2(errors[1], STDERR_FILENO);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
@@ -215,6 +216,20 @@ std::optional<int> PtyProgram::wait_for_exit(std::chrono::milliseconds limit) {
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+int PtyProgram::unread_input() const {
+  termios now{};
+  if (far_end_ < 0 || tcgetattr(far_end_, &now) != 0) return -1;
+  // In canonical mode only whole lines count: the settings are raw for the
+  // look, then as they were.
+  termios raw = now;
+  cfmakeraw(&raw);
+  tcsetattr(far_end_, TCSANOW, &raw);
+  int waiting = 0;
+  if (ioctl(far_end_, FIONREAD, &waiting) != 0) waiting = -1;
+  tcsetattr(far_end_, TCSANOW, &now);
+  return waiting;
 }
 
 void PtyProgram::hang_up() {

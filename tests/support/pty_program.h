@@ -39,6 +39,9 @@ class PtyProgram {
     // to take: a SIGCONT sent meanwhile cancels the stop, and the program
     // never ends. Off only for a test that sends SIGCONT at any moment.
     bool leak_check = true;
+    // Standard output on /dev/null instead of the terminal: a headless run
+    // that takes its keys from the terminal.
+    bool output_to_null = false;
   };
 
   explicit PtyProgram(Options options);
@@ -66,6 +69,10 @@ class PtyProgram {
   bool stopped();
   // The wait status once the program has ended, or nothing after `limit`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
+
+  // How many bytes the terminal sent that no one has read: what a shell
+  // would take as typed once the program has ended.
+  int unread_input() const;
 
   // The terminal goes away: the test closes its end.
   void hang_up();

@@ -43,9 +43,10 @@ class TerminalPlatform final : public Platform {
   void relayout(bool resized = true);
   void take_replies();
   void present_if_ready();
+  void take_last_answer();
   void wait_until(FramePacer::Clock::time_point deadline, WaitEnds ends = WaitEnds::at_deadline);
 
-  TextScreen text_{true};  // on the alternate screen, which the session enters
+  TextScreen text_{TextScreen::AlternateScreen::held_by_the_back_end};  // the session enters it
   TerminalOutput output_;
   KeyInput keys_;
   FramePacer pacer_;
