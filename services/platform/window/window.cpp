@@ -9,6 +9,7 @@
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/posix/process_exit.h"
 #include "services/platform/window/renderer_presenter.h"
+#include "services/platform/window/surface_presenter.h"
 #include "services/platform/window/wayland/wayland_presenter.h"
 #include "services/platform/window/wayland/wayland_seat.h"
 #include "services/platform/window/window_keys.h"
@@ -20,11 +21,31 @@ namespace {
 
 using Clock = FramePacer::Clock;
 
+// Whether the display's pixels are ones the window can be drawn in: an
+// X server of 8 bits a pixel (or another format SDL does not know) has none.
+bool display_shows_true_colour() {
+  SDL_DisplayMode mode{};
+  return SDL_GetDesktopDisplayMode(0, &mode) == 0 && !SDL_ISPIXELFORMAT_INDEXED(mode.format) &&
+         SDL_BITSPERPIXEL(mode.format) >= 15;
+}
+
+// SDL asks the session bus for an input method. Where there is no bus to
+// ask, libdbus would start one under X11, running dbus-launch from PATH: an
+// address of a kind libdbus does not know tells it there is none, at once.
+void no_session_bus_unless_there_is_one() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!address || !*address) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // Starts SDL's video on a real display only: never the console's frame
-// buffer, never an invisible dummy, never a compositor without an input seat.
+// buffer, never an invisible dummy, never a compositor without an input seat,
+// never a display it cannot draw in.
 bool start_video_on_a_desktop() {
+  // Every signal disposition is the program's own (signal_dispositions).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   keep_x_errors_from_ending_the_run();
+  no_session_bus_unless_there_is_one();
   const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
                                                           {"x11", "DISPLAY"}};
   for (const auto& [driver, variable] : desktops) {
@@ -32,7 +53,9 @@ bool start_video_on_a_desktop() {
     if (!value || !*value) continue;
     if (std::string_view(driver) == "wayland" && !wayland_compositor_has_seat()) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    if (display_shows_true_colour()) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   return false;
 }
@@ -68,12 +91,15 @@ void WindowPlatform::open_display() {
   // Chosen by measurement (bench/window_desktops.sh). On Wayland each of
   // SDL's renderers, the software one included, goes through OpenGL, and a
   // page there costs a hundred times the processor time of attaching a
-  // buffer prepared for it.
+  // buffer prepared for it. On X11 the window's own framebuffer takes only
+  // what changed, where a renderer copies the whole picture every time; an
+  // X server whose pixels are not 32-bit ones gets the software renderer.
   std::unique_ptr<WindowPresenter> presenter;
   if (wayland) {
     presenter = WaylandPresenter::create(window_);
   } else {
-    presenter = RendererPresenter::create(window_);
+    presenter = SurfacePresenter::create(window_);
+    if (!presenter) presenter = RendererPresenter::create(window_);
   }
   if (!presenter) fail("cannot draw in the window");
   picture_.emplace(std::move(presenter));
