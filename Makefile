@@ -1,7 +1,7 @@
 # make run    build the program and start the animation
 # make test   build it and run every test
 # make bench  build and run the benchmarks
-# make fuzz   fuzz the terminal key decoder
+# make fuzz   fuzz the key decoder, the query's answer reader and the layout code
 # make test-cross ARCH=A  cross-build for the Debian architecture A (arm64,
 #             armhf, i386, riscv64, s390x, ppc64el, mips64el) into build-A/
 #             and run the unit tests, the whole-run proof and the headless
@@ -93,13 +93,19 @@ bench: test-deps
 	./bench/window_desktops.sh $(BENCH_DIR)/bench/ringsweep_bench $(BENCH_DIR)/ringsweep
 	./bench/terminal_cpu_share.sh $(BENCH_DIR)/ringsweep
 
-# The terminal key decoder under libFuzzer, for FUZZ_SECONDS.
-FUZZ_SECONDS ?= 60
+# Under libFuzzer, for FUZZ_SECONDS each: the terminal key decoder, the
+# reader of the start-up query's answers with keys mixed in, and the layout
+# code (window sizes, the scaler, the terminal's pixel layout and canvas).
+FUZZ_SECONDS ?= 40
+FUZZ_TARGETS = key_decoder:seeds answer_reader:answer_seeds layout:layout_seeds
 fuzz: test-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DRINGSWEEP_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target key_decoder_fuzz
-	mkdir -p $(FUZZ_DIR)/corpus
-	./$(FUZZ_DIR)/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus tests/fuzz/seeds
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t)))_fuzz)
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  name=$${t%%:*}; seeds=$${t#*:}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
+	  ./$(FUZZ_DIR)/$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$name \
+	    tests/fuzz/$$seeds; \
+	done
 
 whole-run-record: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)

@@ -162,7 +162,7 @@ void BM_CanvasReplay(benchmark::State& state) {
 void canvas_sizes(benchmark::internal::Benchmark* bench) {
   bench->ArgNames({"kind", "columns", "rows"});
   for (int kind = braille; kind <= (kitty_images_built ? kitty : sixel); ++kind) {
-    for (auto [columns, rows] : {std::pair{80, 24}, {200, 62}, {318, 81}}) {
+    for (auto [columns, rows] : {std::pair{80, 24}, {200, 62}, {318, 81}, {10000, 10000}}) {
       bench->Args({kind, columns, rows});
     }
   }

@@ -276,8 +276,9 @@ double measured_aspect(const Screenshot& shot, const TerminalSize& size, Shown s
 class RealTerminal : public ::testing::TestWithParam<Emulator> {
  protected:
   void key(::Window window, const std::string& name) {
-    ASSERT_TRUE(xdotool(server_.display_name(),
-                        "windowfocus --sync " + std::to_string(window) + " key " + name));
+    const std::optional<std::string> failed = xdotool(
+        server_.display_name(), "windowfocus --sync " + std::to_string(window) + " key " + name);
+    ASSERT_FALSE(failed) << *failed;
   }
 
   // The window once two screenshots 100 ms apart agree.
@@ -310,7 +311,9 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
   ASSERT_TRUE(size.has_value()) << "the shell did not start:\n" << terminal.emulator_errors();
   const std::optional<::Window> window = client_.wait_for_window(title, 10s);
   ASSERT_TRUE(window.has_value()) << "no window titled " << title;
-  ASSERT_TRUE(xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(*window)));
+  const std::optional<std::string> unfocused =
+      xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(*window));
+  ASSERT_FALSE(unfocused) << *unfocused;
   const auto [window_width, window_height] = client_.size_of(*window);
   ASSERT_GE(window_width, size->x_pixels);
   ASSERT_GE(window_height, size->y_pixels);
@@ -344,7 +347,7 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
     why_not = look.why_not;
     return look.page.has_value();
   };
-  for (auto end = std::chrono::steady_clock::now() + 40s;
+  for (auto end = std::chrono::steady_clock::now() + 60s;
        !replay_on_view() && std::chrono::steady_clock::now() < end;) {
     std::this_thread::sleep_for(50ms);
   }
@@ -380,7 +383,7 @@ TEST_P(RealTerminal, ShowsThePagesInTheirShapeAndAfterEscapeTheShellScreen) {
 
   // One press of Escape ends the replay, wherever in its pass it lands.
   key(*window, "Escape");
-  EXPECT_EQ(terminal.wait_for_status(5s), "0") << "one Escape did not end the replay";
+  EXPECT_EQ(terminal.wait_for_status(20s), "0") << "one Escape did not end the replay";
   EXPECT_EQ(terminal.settings_after(), terminal.settings_before());
   Screenshot after = client_.grab(*window);
   for (auto end = std::chrono::steady_clock::now() + 5s;

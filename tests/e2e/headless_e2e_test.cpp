@@ -1,12 +1,14 @@
 // The real program with redirected standard streams, as a script would run it.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -96,12 +98,28 @@ TEST(Headless, AnyBytesEndTheRunCleanly) {
   }
 }
 
+// Whether the start-up line has come on `output` within `limit`: the
+// program then has its signals set up, however slowly a busy machine started
+// it.
+bool startup_line_came(int output, std::chrono::milliseconds limit) {
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (got.size() < 3 && std::chrono::steady_clock::now() < end) {
+    pollfd readable{output, POLLIN, 0};
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char c;
+    if (read(output, &c, 1) != 1) break;
+    got.push_back(c);
+  }
+  return got == "1\r\n";
+}
+
 TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
   close(ends[0]);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(startup_line_came(child.output, 20s)) << "no start-up line";
   kill(child.pid, SIGINT);
   std::this_thread::sleep_for(200ms);
   int status = 0;
@@ -112,8 +130,96 @@ TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   close(ends[1]);
   ASSERT_TRUE(ended.has_value());
   EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
-  EXPECT_EQ(read_all(child.output), "1\r\n");
+  EXPECT_EQ(read_all(child.output), "") << "more than the start-up line";
   close(child.errors);
+}
+
+// An input with nothing in it yet, read without blocking, is no end: the run
+// goes on until keys come.
+TEST(Headless, AnEmptyNonBlockingInputThatStaysOpenIsNoEnd) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  const Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
+  close(ends[0]);
+  std::this_thread::sleep_for(1500ms);
+  int status = 0;
+  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the run ended without a key";
+  ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
+  const std::optional<int> ended = wait_for_exit(child.pid, 10s);
+  close(ends[1]);
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
+  EXPECT_EQ(read_all(child.output), "1\r\n");
+  EXPECT_EQ(read_all(child.errors), "");
+}
+
+// How the child holds descriptor `fd`: the file it names and its access mode.
+std::pair<std::string, int> descriptor_of(pid_t pid, int fd) {
+  const std::string at = "/proc/" + std::to_string(pid);
+  char target[256] = {};
+  const ssize_t length = readlink((at + "/fd/" + std::to_string(fd)).c_str(), target, 255);
+  std::ifstream info(at + "/fdinfo/" + std::to_string(fd));
+  std::string word;
+  int flags = -1;
+  while (info >> word) {
+    if (word == "flags:") {
+      info >> std::oct >> flags;
+      break;
+    }
+  }
+  return {length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "",
+          flags < 0 ? -1 : flags & O_ACCMODE};
+}
+
+// Started with standard output, standard error or both closed, the program
+// holds each of them open for writing on /dev/null, so no file it opens can
+// take their numbers and receive what is meant for them.
+TEST(Headless, ClosedOutputsAreHeldOpenForWriting) {
+  for (const auto& [output, errors] :
+       {std::pair{closed_stream, piped}, {piped, closed_stream}, {closed_stream, closed_stream}}) {
+    SCOPED_TRACE(::testing::Message() << (output == closed_stream ? "1>&- " : "")
+                                      << (errors == closed_stream ? "2>&-" : ""));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Child child = spawn_program(RINGSWEEP_BINARY, Launch{ends[0], output, errors});
+    close(ends[0]);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << "the run ended";
+    for (int fd : {1, 2}) {
+      if ((fd == 1 ? output : errors) != closed_stream) continue;
+      EXPECT_EQ(descriptor_of(child.pid, fd), (std::pair<std::string, int>{"/dev/null", O_WRONLY}))
+          << "descriptor " << fd;
+    }
+    ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
+    const std::optional<int> ended = wait_for_exit(child.pid, 10s);
+    close(ends[1]);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
+    if (child.output >= 0) {
+      EXPECT_EQ(read_all(child.output), "1\r\n");
+    }
+    if (child.errors >= 0) {
+      EXPECT_EQ(read_all(child.errors), "");
+    }
+  }
+}
+
+// A start-up line that cannot be written (a full disk) is said on standard
+// error; the run goes on and ends as it would.
+TEST(Headless, AFailedStartUpLineIsSaidOnStandardError) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const int input = file_holding("");
+  const Child child = spawn_program(RINGSWEEP_BINARY, input, full);
+  close(full);
+  close(input);
+  std::string errors;
+  std::thread err_reader([&] { errors = read_all(child.errors); });
+  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  err_reader.join();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(errors, "ringsweep: cannot write the start-up line: No space left on device\n");
 }
 
 TEST(Headless, TerminationSignalsEndTheProcessAsUsual) {

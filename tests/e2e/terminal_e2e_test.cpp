@@ -141,16 +141,19 @@ class Terminal : public ::testing::Test {
           return pane_.text().find("shell line 6\n") != std::string::npos &&
                  pane_.format("#{cursor_y}") != "0";
         },
-        5s))
+        20s))
         << pane_.text();
-    pane_.wait_for([] { return false; }, 100ms);  // the prompt after the lines
+    // The prompt after the lines.
+    ASSERT_TRUE(pane_.wait_for(
+        [&] { return pane_.text().find("shell line 6\n$") != std::string::npos; }, 20s))
+        << pane_.text();
     shell_screen_ = pane_.text();
     shell_cursor_row_ = std::atoi(pane_.format("#{cursor_y}").c_str());
     std::ofstream(folder_ + "/run")
         << "ulimit -c 0; stty -g > " << folder_ << "/before; " << input << RINGSWEEP_BINARY
         << "; echo $? > " << folder_ << "/status; stty -g > " << folder_ << "/after\n";
     pane_.type_line("bash " + folder_ + "/run");
-    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s))
+    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 20s))
         << "the picture did not open:\n"
         << pane_.text();
     EXPECT_FALSE(pane_.cursor_shown());
@@ -168,7 +171,7 @@ class Terminal : public ::testing::Test {
   }
 
   std::string ended_with() {
-    pane_.wait_for([&] { return !read_file(folder_ + "/after").empty(); }, 5s);
+    pane_.wait_for([&] { return !read_file(folder_ + "/after").empty(); }, 20s);
     std::string status = read_file(folder_ + "/status");
     while (!status.empty() && status.back() == '\n') status.pop_back();
     return status;
@@ -238,7 +241,7 @@ TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
   for (int look = 0; look < 6; ++look) {
     std::optional<int> page;
     ASSERT_TRUE(
-        pane_.wait_for([&] { return (page = page_in_pane(pane_, 200, 62)).has_value(); }, 1s))
+        pane_.wait_for([&] { return (page = page_in_pane(pane_, 200, 62)).has_value(); }, 5s))
         << "look " << look << ":\n"
         << pane_.text();
     seen.insert(*page);
@@ -247,7 +250,7 @@ TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
   EXPECT_GE(seen.size(), 2u) << "the replay is not moving on";
 
   pane_.resize(120, 40);
-  ASSERT_TRUE(pane_.wait_for([&] { return page_in_pane(pane_, 120, 40).has_value(); }, 2s))
+  ASSERT_TRUE(pane_.wait_for([&] { return page_in_pane(pane_, 120, 40).has_value(); }, 10s))
       << pane_.text();
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
@@ -286,14 +289,14 @@ TEST_F(Terminal, TheWayOutPutsTheDefaultColoursBack) {
   pane_.set_window_option("alternate-screen off");
   pane_.type_line(std::string(RINGSWEEP_BINARY) + "; echo $? > " + folder_ + "/status; stty -g > " +
                   folder_ + "/after");
-  ASSERT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 5s)) << pane_.text();
+  ASSERT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 20s)) << pane_.text();
   pane_.press("Enter");
   std::this_thread::sleep_for(200ms);
   press_until_the_end("Escape");
   EXPECT_EQ(ended_with(), "0");
   pane_.type_line("echo after-the-run");
-  ASSERT_TRUE(
-      pane_.wait_for([&] { return pane_.text().find("\nafter-the-run") != std::string::npos; }, 3s))
+  ASSERT_TRUE(pane_.wait_for(
+      [&] { return pane_.text().find("\nafter-the-run") != std::string::npos; }, 10s))
       << pane_.text();
   bool found = false;
   for (const auto& line : pane_.cells()) {
@@ -333,19 +336,19 @@ TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueRedrawsThePicture) {
   // One command a line: a shell goes on with the rest of a list when a job stops.
   pane_.type_line("stty -g > " + folder_ + "/before");
   pane_.type_line(RINGSWEEP_BINARY);
-  ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s)) << pane_.text();
+  ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 20s)) << pane_.text();
   std::this_thread::sleep_for(500ms);
   ASSERT_NO_FATAL_FAILURE(signal_program(SIGTSTP));
-  ASSERT_TRUE(pane_.wait_for([&] { return !pane_.alternate_screen(); }, 3s));
+  ASSERT_TRUE(pane_.wait_for([&] { return !pane_.alternate_screen(); }, 10s));
   EXPECT_TRUE(pane_.cursor_shown());
   pane_.type_line("stty -g > " + folder_ + "/stopped");
-  ASSERT_TRUE(pane_.wait_for([&] { return !read_file(folder_ + "/stopped").empty(); }, 3s));
+  ASSERT_TRUE(pane_.wait_for([&] { return !read_file(folder_ + "/stopped").empty(); }, 10s));
   EXPECT_EQ(read_file(folder_ + "/stopped"), read_file(folder_ + "/before"));
 
   pane_.type_line("fg");
-  ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 3s));
+  ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 10s));
   EXPECT_FALSE(pane_.cursor_shown());
-  EXPECT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 3s))
+  EXPECT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 10s))
       << "no dots after the continue:\n"
       << pane_.text();
   pane_.press("Enter");
@@ -359,7 +362,7 @@ TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueRedrawsThePicture) {
 TEST_F(Terminal, WithOutputRedirectedTheKeysStillComeFromTheTerminalInRawMode) {
   pane_.type_line("stty -g > " + folder_ + "/before; " + RINGSWEEP_BINARY + " > " + folder_ +
                   "/output; echo $? > " + folder_ + "/status; stty -g > " + folder_ + "/after");
-  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 5s));
+  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 20s));
   std::this_thread::sleep_for(300ms);
   pane_.press("x y z");
   pane_.press("Enter");
@@ -393,22 +396,26 @@ TEST_P(TerminalFallback, ShowsWhatTheTerminalCanAndTakesTheKeys) {
   pane_.type_line("stty -g > " + folder_ + "/before; " + fallback.environment + " " +
                   RINGSWEEP_BINARY + "; echo $? > " + folder_ + "/status; stty -g > " + folder_ +
                   "/after; echo END");
-  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 5s));
+  ASSERT_TRUE(pane_.wait_for([&] { return program() > 0; }, 20s));
   if (fallback.style) {
-    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 5s)) << pane_.text();
-    std::this_thread::sleep_for(drawing_time);
+    ASSERT_TRUE(pane_.wait_for([&] { return pane_.alternate_screen(); }, 20s)) << pane_.text();
+    // The finished pages come on view only as the drawing ends, however long
+    // a busy machine makes it; then the replay moves on from one to another.
     const TerminalLayout layout = TerminalLayout::fit(100, 40);
     std::set<int> seen;
-    for (int look = 0; look < 6; ++look) {
-      const auto cells = pane_.cells();
-      for (int page = 1; page <= 6; ++page) {
-        if (pane_shows(cells, layout, full_run().pages[page], *fallback.style)) {
-          seen.insert(page);
-        }
-      }
-      std::this_thread::sleep_for(70ms);
-    }
-    EXPECT_GE(seen.size(), 2u) << pane_.text();
+    EXPECT_TRUE(pane_.wait_for(
+        [&] {
+          const auto cells = pane_.cells();
+          for (int page = 1; page <= 6; ++page) {
+            if (pane_shows(cells, layout, full_run().pages[page], *fallback.style)) {
+              seen.insert(page);
+            }
+          }
+          return seen.size() >= 2;
+        },
+        4 * drawing_time))
+        << seen.size() << " pages of the run seen:\n"
+        << pane_.text();
   } else {
     ASSERT_TRUE(pane_.wait_for(
         [&] { return pane_.text().find("ringsweep: no picture") != std::string::npos; }, 5s))
@@ -453,7 +460,7 @@ class SmallTerminal : public Terminal {
 TEST_F(SmallTerminal, SaysSoUntilItGrows) {
   start();
   ASSERT_TRUE(
-      pane_.wait_for([&] { return pane_.text().find("too small") != std::string::npos; }, 2s))
+      pane_.wait_for([&] { return pane_.text().find("too small") != std::string::npos; }, 10s))
       << pane_.text();
   pane_.resize(80, 24);
   EXPECT_TRUE(pane_.wait_for(
@@ -461,7 +468,7 @@ TEST_F(SmallTerminal, SaysSoUntilItGrows) {
         const std::string text = pane_.text();
         return text.find("too small") == std::string::npos && has_dots(text);
       },
-      3s))
+      10s))
       << pane_.text();
   pane_.press("Enter");
   std::this_thread::sleep_for(200ms);

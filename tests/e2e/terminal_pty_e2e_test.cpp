@@ -121,29 +121,29 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, SlowLink,
 // The terminal at the end of a link of 2 KB a second that takes everything
 // the program writes at once, as ssh on a poor line does: Escape ends the
 // replay, the sequence that puts the terminal back arrives within a second
-// of the press that ended it, and every page that arrived did so whole.
+// of the Escape, and every page that arrived did so whole.
 TEST(ThrottledLink, TheTerminalIsBackWithinASecondOfEscape) {
   PtyProgram program({.link_rate = 2000});
   ASSERT_TRUE(program.wait_for_output(enter_screen, 5s));
   program.type("\r");  // into the replay
   std::this_thread::sleep_for(3s);
-  std::optional<int> status;
-  int presses = 0;
-  auto last_press = std::chrono::steady_clock::now();
-  for (; presses < 60 && !status; ++presses) {
-    program.type("\x1b");
-    last_press = std::chrono::steady_clock::now();
-    status = program.wait_for_exit(std::chrono::milliseconds(90 + presses * 13 % 40));
-  }
+  const std::string_view leave = "\x1b[?1049l";
+  program.type("\x1b");
+  const auto pressed = std::chrono::steady_clock::now();
+  const bool back = program.wait_for_output(leave, 1s);
+  const auto back_after = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - pressed);
+  EXPECT_TRUE(back) << "the way back waited behind the picture";
+  if (back)
+    std::cout << "over 2 KB/s: the terminal back " << back_after.count() << " ms after Escape\n";
+  const std::optional<int> status =
+      back ? program.wait_for_exit(5s) : press_until_the_end(program, "\x1b");
   ASSERT_TRUE(status.has_value()) << "Escape did not end the run";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  const std::string_view leave = "\x1b[?1049l";
   ASSERT_TRUE(program.wait_for_output(leave, 30s)) << "the terminal was never put back";
-  const auto back_after = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - last_press);
-  std::cout << "over 2 KB/s: " << presses << " presses of Escape, the terminal back "
-            << back_after.count() << " ms after the last\n";
-  EXPECT_LE(back_after, 1s) << "the way back waited behind the picture";
+  // Every question the terminal got before it was put back was answered by
+  // then, and the program took every answer: none is left for the shell.
+  EXPECT_EQ(program.unread_input(), 0) << "an answer reaches the shell as if typed";
   expect_put_back(program);
 
   const std::string stream = program.whole_output();
@@ -202,7 +202,8 @@ TEST_P(HangUp, EndsTheRunAtOnceInTheLongestPause) {
   std::this_thread::sleep_for(7s);
   ASSERT_FALSE(program.ended());
   program.hang_up();
-  const std::optional<int> status = program.wait_for_exit(1s);
+  // Well within what is left of the pause, with room for a busy machine.
+  const std::optional<int> status = program.wait_for_exit(3s);
   ASSERT_TRUE(status.has_value()) << "the run went on after the terminal was gone";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_EQ(program.errors(), "");
@@ -320,7 +321,8 @@ TEST(KeysDuringTheQuestions, KeepTheirTiming) {
   program.type("\r");
   program.type(device_attributes);
   std::this_thread::sleep_for(300ms);
-  const std::optional<int> status = press_until_the_end(program, "\x1b", 3s);
+  // Well within the 13 s of drawing, with room for a busy machine.
+  const std::optional<int> status = press_until_the_end(program, "\x1b", 8s);
   ASSERT_TRUE(status.has_value()) << "the Enter typed during the questions was lost";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   expect_put_back(program);

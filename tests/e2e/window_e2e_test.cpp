@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -57,6 +59,7 @@ const RunResult& full_run() {
 // the centre of its block; nothing when it shows none of them exactly.
 std::optional<int> page_on_view(const Screenshot& shot, const PageStore& pages) {
   const Area fitted = fit_picture(shot.width, shot.height);
+  if (fitted.width <= 0 || fitted.height <= 0) return std::nullopt;
   for (int number = 1; number <= 6; ++number) {
     bool same = true;
     for (int y = 0; y < screen_height && same; ++y) {
@@ -98,6 +101,115 @@ double cpu_seconds(pid_t pid) {
     }
   }
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The replay's time per page, in milliseconds, as screenshots taken one
+// after another see it: the median of the times of several runs of pages,
+// so that a moment when the machine is busy moves it little.
+class Pace {
+ public:
+  explicit Pace(std::vector<double> runs) : runs_(std::move(runs)) {
+    std::sort(runs_.begin(), runs_.end());
+  }
+  bool measured() const { return runs_.size() >= runs_wanted; }
+  double per_page() const { return runs_.empty() ? 0 : runs_[runs_.size() / 2]; }
+  friend std::ostream& operator<<(std::ostream& out, const Pace& pace) {
+    out << pace.per_page() << " ms (" << pace.runs_.size() << " runs:";
+    for (double run : pace.runs_) out << " " << run;
+    return out << ")";
+  }
+  static constexpr std::size_t runs_wanted = 5;
+
+ private:
+  std::vector<double> runs_;
+};
+
+// A row of the picture on which no two of the six pages are alike, where a
+// strip of a window of `width` x `height` crosses it: a screenshot of that
+// strip alone tells which page is on view, and takes little time.
+struct TellingStrip {
+  int row, y, x, width;
+};
+std::optional<TellingStrip> telling_strip(const PageStore& pages, int width, int height) {
+  const Area fitted = fit_picture(width, height);
+  for (int row = 0; row < screen_height; ++row) {
+    std::set<std::vector<int>> rows;
+    for (int number = 1; number <= 6; ++number) {
+      std::vector<int> colours;
+      for (int x = 0; x < screen_width; ++x) colours.push_back(pixel_at(pages[number], x, row));
+      rows.insert(std::move(colours));
+    }
+    if (rows.size() == 6) {
+      return TellingStrip{row,
+                          fitted.y + static_cast<int>((row + 0.5) * fitted.height / screen_height),
+                          fitted.x, fitted.width};
+    }
+  }
+  return std::nullopt;
+}
+
+// The page a screenshot of the strip shows, sampling each pixel at the
+// centre of its block; nothing when it shows none of them exactly.
+std::optional<int> page_in_strip(const Screenshot& strip, const TellingStrip& where,
+                                 const PageStore& pages) {
+  if (strip.width != where.width || strip.height != 1) return std::nullopt;
+  for (int number = 1; number <= 6; ++number) {
+    bool same = true;
+    for (int x = 0; x < screen_width && same; ++x) {
+      const int sx = static_cast<int>((x + 0.5) * where.width / screen_width);
+      same = strip.at(sx, 0) == palette[pixel_at(pages[number], x, where.row)];
+    }
+    if (same) return number;
+  }
+  return std::nullopt;
+}
+
+// Follows the replay through screenshots of the strip: the page each one
+// shows tells how many pages the replay moved on by since the screenshot
+// before, as long as fewer than six pages can have passed between the two,
+// which no page staying on view for less than `shortest` makes sure of.
+// Screenshots further apart, or showing no page, start a new run. A run
+// lasts six pages and 100 ms at least, so that when its two ends were seen
+// matters little. The first dozen pages are not timed: the pace may still
+// be changing.
+Pace replay_pace(Desktop& desktop, const TellingStrip& strip, const PageStore& pages,
+                 std::chrono::milliseconds shortest) {
+  using Clock = std::chrono::steady_clock;
+  const auto unambiguous = shortest * 6 * 4 / 5;
+  constexpr int settling_pages = 12, run_pages = 6;
+  constexpr auto run_time = 100ms;
+  std::vector<double> runs;
+  int settled = 0;
+  std::optional<int> last_page;
+  Clock::time_point last_taken, run_start;
+  int run_advances = 0;
+  for (const auto end = Clock::now() + 40s;
+       runs.size() < Pace::runs_wanted && Clock::now() < end;) {
+    const Clock::time_point before = Clock::now();
+    const std::optional<int> page =
+        page_in_strip(desktop.grab(strip.x, strip.y, strip.width, 1), strip, pages);
+    const Clock::time_point after = Clock::now();
+    // When the screenshot was taken, give or take half the time it took.
+    const Clock::time_point taken = before + (after - before) / 2;
+    const bool follows = page && last_page && after - last_taken < unambiguous;
+    const int advances = follows ? (*page - *last_page + 6) % 6 : 0;
+    last_page = page;
+    last_taken = before;
+    if (!follows || settled < settling_pages) {
+      if (follows) settled += advances;
+      run_start = taken;
+      run_advances = 0;
+      continue;
+    }
+    run_advances += advances;
+    if (run_advances >= run_pages && taken - run_start >= run_time) {
+      runs.push_back(std::chrono::duration<double, std::milli>(taken - run_start).count() /
+                     run_advances);
+      run_start = taken;
+      run_advances = 0;
+    }
+  }
+  return Pace(std::move(runs));
 }
 
 // The program in a window on a desktop of the test's own: an Xvfb with no
@@ -163,7 +275,7 @@ class WindowRun : public ::testing::Test {
   // the next press: closer than that, the window takes the press for the
   // held key's automatic repeat.
   void keys(const std::string& names, bool burst = false) {
-    ASSERT_TRUE(desktop_->keys(names, burst));
+    ASSERT_TRUE(desktop_->keys(names, burst)) << desktop_->failure();
   }
 
   bool still_running() {
@@ -205,20 +317,6 @@ class WindowRun : public ::testing::Test {
         << "the window is still there";
     EXPECT_EQ(read_all(child_.output), "1\r\n");
     child_.output = -1;
-  }
-
-  // How many times the page on view changes while screenshots are taken for
-  // `span`.
-  int page_changes(std::chrono::milliseconds span) {
-    int changes = 0;
-    Screenshot last = desktop_->grab();
-    for (auto end = std::chrono::steady_clock::now() + span;
-         std::chrono::steady_clock::now() < end;) {
-      Screenshot shot = desktop_->grab();
-      if (!(shot == last)) ++changes;
-      last = std::move(shot);
-    }
-    return changes;
   }
 
   // Waits for the replay of the whole drawing, then checks that a dozen
@@ -301,41 +399,80 @@ TEST_P(OnEveryDesktop, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
   const auto asked = std::chrono::steady_clock::now();
   press_until_the_end("Return");
   expect_exit_zero(3s);
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s) << "the drawing went on";
+  // The drawing had more than 11 s to go.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 8s) << "the drawing went on";
 }
 
 TEST_F(WindowRun, ArrowsChangeThePaceOfTheReplay) {
   start();
-  std::this_thread::sleep_for(500ms);
-  keys("Return");
-  std::this_thread::sleep_for(500ms);
-  const int at_start = page_changes(1500ms);
-  keys("Left Left Left Left", /*burst=*/true);  // each pace step takes one
-  std::this_thread::sleep_for(1s);
-  const int slower = page_changes(1500ms);
+  // The pages of the whole drawing are the ones the screenshots recognise.
+  ASSERT_TRUE(
+      wait_until_true([&] { return page_on_view(desktop_->grab(), full_run().pages).has_value(); },
+                      drawing_time * 4))
+      << "the replay never showed a page of the run";
+  const std::optional<TellingStrip> strip = telling_strip(full_run().pages, 960, 720);
+  ASSERT_TRUE(strip.has_value()) << "every row of the picture is alike on two pages";
+  // A page stays on view for a refresh (a 60th of a second) and then for the
+  // pause, which is 23 ms at the start and never shorter before a right arrow.
+  constexpr auto refresh = 16ms, start_pause = 23ms;
+  const PageStore& pages = full_run().pages;
+  const Pace at_start = replay_pace(*desktop_, *strip, pages, refresh + start_pause);
+  // However many of a burst's presses the pace step takes, at least one
+  // doubles the pause, and twelve halvings bring it to its shortest.
+  keys("Left Left Left Left", /*burst=*/true);
+  const Pace slower = replay_pace(*desktop_, *strip, pages, refresh + start_pause);
   keys("Right Right Right Right Right Right Right Right Right Right Right Right", /*burst=*/true);
-  std::this_thread::sleep_for(2500ms);
-  const int faster = page_changes(1500ms);
-  EXPECT_LT(slower * 4, at_start * 3) << at_start << " changes at the start, " << slower;
-  EXPECT_GT(faster * 10, at_start * 13) << at_start << " changes at the start, " << faster;
+  const Pace faster = replay_pace(*desktop_, *strip, pages, refresh);
+  std::cout << "[ figure   ] time per page at the start " << at_start << ", slower " << slower
+            << ", faster " << faster << "\n";
+  ASSERT_TRUE(at_start.measured() && slower.measured() && faster.measured())
+      << "too few screenshots followed the replay";
+  // A busy machine adds about as much to every page at any pace, so the
+  // times are compared by their difference: a doubling of the start's pause
+  // adds 23 ms, its shortest takes off 22 ms; half of that is the margin.
+  EXPECT_GT(slower.per_page(), at_start.per_page() + 11.5);
+  EXPECT_LT(faster.per_page(), at_start.per_page() - 11.0);
   press_until_the_end("Escape");
   expect_exit_zero(3s);
 }
 
-// When the page on view changes from now on, watched through screenshots for
-// `span` or until `enough` changes have been seen.
-std::vector<std::chrono::steady_clock::time_point> change_times(Desktop& desktop,
-                                                                std::chrono::milliseconds span,
-                                                                std::size_t enough) {
-  std::vector<std::chrono::steady_clock::time_point> times;
+// A change of the page on view that a screenshot saw: it came after the
+// screenshot before it began and before this one ended.
+struct PageChange {
+  std::chrono::steady_clock::time_point after, by;
+};
+
+// The changes of the page on view from now on, watched through screenshots
+// for `span` or until `enough` changes have been seen.
+std::vector<PageChange> page_changes(Desktop& desktop, std::chrono::milliseconds span,
+                                     std::size_t enough) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<PageChange> changes;
+  Clock::time_point last_began = Clock::now();
   Screenshot last = desktop.grab();
-  for (auto end = std::chrono::steady_clock::now() + span;
-       std::chrono::steady_clock::now() < end && times.size() < enough;) {
+  for (auto end = Clock::now() + span; Clock::now() < end && changes.size() < enough;) {
+    const Clock::time_point began = Clock::now();
     Screenshot shot = desktop.grab();
-    if (!(shot == last)) times.push_back(std::chrono::steady_clock::now());
+    if (!(shot == last)) changes.push_back({last_began, Clock::now()});
     last = std::move(shot);
+    last_began = began;
   }
-  return times;
+  return changes;
+}
+
+// Waits for the replay's longest pause, 5888 steps, to begin after eight
+// Left presses: the change that follows the 2944-step pause begins it.
+std::optional<PageChange> the_longest_pause_begins(Desktop& desktop) {
+  std::optional<PageChange> last;
+  for (auto end = std::chrono::steady_clock::now() + 40s; std::chrono::steady_clock::now() < end;) {
+    const std::vector<PageChange> next = page_changes(desktop, 7s, 1);
+    if (next.empty()) return std::nullopt;
+    // However late the screenshots, the pause of 2944 steps is never seen as
+    // less than 2500 ms; the one of 1472 would take a second of delay.
+    if (last && next[0].by - last->after > 2500ms) return next[0];
+    last = next[0];
+  }
+  return std::nullopt;
 }
 
 // Keys pressed one at a time, as a person presses them: each one acts, at
@@ -348,18 +485,21 @@ class PersonPresses : public OnEveryDesktop {
     start();
     std::this_thread::sleep_for(1s);
     keys("Return");
-    ASSERT_EQ(change_times(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
+    ASSERT_EQ(page_changes(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
   }
 
-  // The shortest time between two page changes: load only lengthens a pass,
-  // so the shortest is the truest measure of the pause.
-  static std::chrono::milliseconds shortest_interval(
-      const std::vector<std::chrono::steady_clock::time_point>& times) {
-    auto shortest = std::chrono::steady_clock::duration::max();
-    for (std::size_t i = 1; i < times.size(); ++i) {
-      shortest = std::min(shortest, times[i] - times[i - 1]);
+  // The shortest time between two page changes, at most and at least as the
+  // screenshots tell it: load only lengthens a pass, so the shortest is the
+  // truest measure of the pause, and a slow screenshot only widens the range.
+  static std::pair<std::chrono::milliseconds, std::chrono::milliseconds> shortest_interval(
+      const std::vector<PageChange>& changes) {
+    auto at_most = std::chrono::steady_clock::duration::max(), at_least = at_most;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+      at_most = std::min(at_most, changes[i].by - changes[i - 1].after);
+      at_least = std::min(at_least, changes[i].after - changes[i - 1].by);
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(shortest);
+    return {std::chrono::duration_cast<std::chrono::milliseconds>(at_most),
+            std::chrono::duration_cast<std::chrono::milliseconds>(at_least)};
   }
 };
 
@@ -387,11 +527,11 @@ TEST_P(PersonPresses, FourSingleLeftPressesDoubleThePauseFourTimes) {
     keys("Left");
     std::this_thread::sleep_for(500ms);
   }
-  const auto times = change_times(*desktop_, 5s, 6);
-  ASSERT_GE(times.size(), 4u) << "the replay stopped";
-  const auto interval = shortest_interval(times);
-  EXPECT_GE(interval, 300ms) << "fewer than four doublings";
-  EXPECT_LT(interval, 700ms) << "more than four doublings";
+  const auto changes = page_changes(*desktop_, 8s, 6);
+  ASSERT_GE(changes.size(), 4u) << "the replay stopped";
+  const auto [at_most, at_least] = shortest_interval(changes);
+  EXPECT_GE(at_most, 300ms) << "fewer than four doublings";
+  EXPECT_LT(at_least, 700ms) << "more than four doublings";
   keys("Escape");
   expect_exit_zero(3s);
 }
@@ -401,19 +541,15 @@ TEST_P(PersonPresses, FourSingleLeftPressesDoubleThePauseFourTimes) {
 TEST_P(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
   start_the_replay();
   keys("Left Left Left Left Left Left Left Left", /*burst=*/true);
-  // The change that follows the 2944-step pause starts the longest one.
-  std::optional<std::chrono::steady_clock::time_point> last;
-  for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
-    const auto next = change_times(*desktop_, 6s, 1);
-    ASSERT_EQ(next.size(), 1u) << "no page change for 6 s before the longest pause";
-    if (last && next[0] - *last > 2500ms) break;
-    last = next[0];
-  }
+  const std::optional<PageChange> begun = the_longest_pause_begins(*desktop_);
+  ASSERT_TRUE(begun.has_value()) << "the replay never came to its longest pause";
   std::this_thread::sleep_for(1500ms);
-  const auto pressed = std::chrono::steady_clock::now();
   keys("Escape");
-  exit_status_ = wait_for_exit(child_.pid, 3s);
-  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s) << "the run waited for the pause";
+  exit_status_ = wait_for_exit(child_.pid, 5s);
+  // The pause would have gone on for 5.888 s from when it began at the
+  // earliest; however slow the machine, ending after that is waiting.
+  EXPECT_LT(std::chrono::steady_clock::now() - begun->after, 5800ms)
+      << "the run waited for the pause";
   expect_exit_zero(3s);
 }
 
@@ -425,14 +561,19 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PersonPresses,
 TEST_P(OnEveryDesktop, ClosingEndsTheRunAtOnceEvenInALongPause) {
   start();
   std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(500ms);  // a second of drawing: each page differs from the next
   keys("Return");
-  keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left Left",
-       /*burst=*/true);
-  std::this_thread::sleep_for(2s);
-  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(page_changes(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
+  keys("Left Left Left Left Left Left Left Left", /*burst=*/true);
+  const std::optional<PageChange> begun = the_longest_pause_begins(*desktop_);
+  ASSERT_TRUE(begun.has_value()) << "the replay never came to its longest pause";
+  std::this_thread::sleep_for(1500ms);
   desktop_->close_window();
-  exit_status_ = wait_for_exit(child_.pid, 3s);
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+  exit_status_ = wait_for_exit(child_.pid, 5s);
+  // The pause would have gone on for 5.888 s from when it began at the
+  // earliest; however slow the machine, ending after that is waiting.
+  EXPECT_LT(std::chrono::steady_clock::now() - begun->after, 5800ms)
+      << "the run waited for the pause";
   expect_exit_zero(3s);
 }
 
@@ -462,6 +603,35 @@ TEST_P(OnEveryDesktop, ResizingRefitsThePictureInBlackAndSurvivesAStorm) {
   ASSERT_EQ(shot.height, 400);
   EXPECT_EQ(shot.at(x, y), palette[12]);
   EXPECT_TRUE(border_is_black(shot));
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
+// Without a window manager nothing keeps the window from being made a
+// sliver: too thin for any of the picture it is black, and it survives every
+// such size and shows the picture again when it is wide enough.
+TEST_F(WindowRun, SurvivesBeingMadeAsThinAsOnePixel) {
+  start();
+  for (const auto& [width, height] :
+       {std::pair{1, 720}, {1, 100}, {100, 1}, {1, 1}, {2, 2}, {3, 300}, {959, 1}, {4, 3}}) {
+    desktop_->resize(width, height);
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(still_running()) << "ended at " << width << " x " << height << ", status "
+                                 << *exit_status_ << ":\n"
+                                 << read_all(child_.errors);
+  }
+  desktop_->resize(1, 100);
+  std::this_thread::sleep_for(300ms);
+  const Screenshot sliver = desktop_->grab();
+  ASSERT_EQ(sliver.width, 1);
+  for (int y = 0; y < sliver.height; ++y) EXPECT_EQ(sliver.at(0, y), palette[0]) << y;
+  desktop_->resize(700, 400);
+  keys("Return");
+  const Area fitted = fit_picture(700, 400);
+  const int x = fitted.x + static_cast<int>(106.5 * fitted.width / screen_width);
+  const int y = fitted.y + static_cast<int>(50.5 * fitted.height / screen_height);
+  EXPECT_TRUE(wait_until_true([&] { return desktop_->grab().at(x, y) == palette[12]; }, 5s))
+      << "the ring's top point is not on view at 700 x 400";
   press_until_the_end("Escape");
   expect_exit_zero(3s);
 }

@@ -27,16 +27,23 @@ class Desktop {
   virtual bool window_exists() = 0;
   // The window's size in the desktop's own (logical) units.
   virtual std::pair<int, int> window_size() = 0;
-  // The window's content as it is on the screen, in screen pixels.
+  // The window's content as it is on the screen, in screen pixels, or the
+  // part of it `width` x `height` at (x, y) in the desktop's units. A
+  // screenshot the desktop cannot take is an exception that says why.
   virtual Screenshot grab() = 0;
+  virtual Screenshot grab(int x, int y, int width, int height) = 0;
 
   // Types keys named as keysyms ("Return", "Left", "F11"), a modifier
   // joined with "+" ("alt+Return"), separated by spaces; with `burst`, all
-  // at once. False when the keys could not be sent.
+  // at once. False when the keys could not be sent; then failure() says why.
   virtual bool keys(const std::string& names, bool burst = false) = 0;
+  const std::string& failure() const { return failure_; }
   virtual void resize(int width, int height) = 0;
   // Asks the window to close, as the user's close button does.
   virtual void close_window() = 0;
+
+ protected:
+  std::string failure_;
 };
 
 enum class DesktopKind { xvfb, sway };

@@ -217,6 +217,20 @@ std::optional<int> PtyProgram::wait_for_exit(std::chrono::milliseconds limit) {
   }
 }
 
+int PtyProgram::unread_input() const {
+  termios now{};
+  if (far_end_ < 0 || tcgetattr(far_end_, &now) != 0) return -1;
+  // In canonical mode only whole lines count: the settings are raw for the
+  // look, then as they were.
+  termios raw = now;
+  cfmakeraw(&raw);
+  tcsetattr(far_end_, TCSANOW, &raw);
+  int waiting = 0;
+  if (ioctl(far_end_, FIONREAD, &waiting) != 0) waiting = -1;
+  tcsetattr(far_end_, TCSANOW, &now);
+  return waiting;
+}
+
 void PtyProgram::hang_up() {
   stop_ = true;
   if (reader_.joinable()) reader_.join();

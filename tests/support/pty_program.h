@@ -67,6 +67,10 @@ class PtyProgram {
   // The wait status once the program has ended, or nothing after `limit`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
 
+  // How many bytes the terminal sent that no one has read: what a shell
+  // would take as typed once the program has ended.
+  int unread_input() const;
+
   // The terminal goes away: the test closes its end.
   void hang_up();
 

@@ -90,9 +90,17 @@ SwayServer::SwayServer(double scale, const std::string& config_extra) {
     _exit(127);
   }
 
-  // Ready once both of its sockets are there.
-  for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-    for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_)) {
+  // Ready once both of its sockets are there. A compositor that ends, or
+  // does not get there in time on a busy machine, is a failure that says
+  // what it logged; nothing of it is left behind.
+  const auto failed = [&](const std::string& what) {
+    clean_up(SIGKILL);
+    std::ifstream in(log);
+    return std::runtime_error(what + ": " + std::string(std::istreambuf_iterator<char>(in), {}));
+  };
+  for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+    std::error_code listing;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_, listing)) {
       const std::string name = entry.path().filename();
       if (!entry.is_socket()) continue;
       if (name.starts_with("wayland-")) wayland_display_ = name;
@@ -102,13 +110,11 @@ SwayServer::SwayServer(double scale, const std::string& config_extra) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      std::ifstream in(log);
-      throw std::runtime_error("sway did not start: " +
-                               std::string(std::istreambuf_iterator<char>(in), {}));
+      throw failed("sway did not start");
     }
     std::this_thread::sleep_for(10ms);
   }
-  throw std::runtime_error("sway did not open its sockets");
+  throw failed("sway did not open its sockets within 30 s");
 }
 
 void SwayServer::stop() {
@@ -120,24 +126,45 @@ void SwayServer::stop() {
 }
 
 SwayServer::~SwayServer() {
+  clean_up(SIGTERM);
+}
+
+void SwayServer::clean_up(int signal) {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     waitpid(pid_, nullptr, 0);
   }
+  pid_ = -1;
   std::error_code ignored;
   std::filesystem::remove_all(runtime_dir_, ignored);
 }
 
 std::string SwayServer::run(const std::string& command) const {
+  int status;
+  std::string errors;
+  return run(command, status, errors);
+}
+
+std::string SwayServer::run(const std::string& command, int& status, std::string& errors) const {
+  char errors_file[] = "/tmp/ringsweep-sway-client-XXXXXX";
+  const int errors_fd = mkstemp(errors_file);
+  if (errors_fd >= 0) close(errors_fd);
   const std::string line =
-      "env -i PATH=/usr/local/bin:/usr/bin:/bin XDG_RUNTIME_DIR=" + runtime_dir_ +
-      " WAYLAND_DISPLAY=" + wayland_display_ + " SWAYSOCK=" + ipc_socket_ + " " + command;
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return {};
+      "{ env -i PATH=/usr/local/bin:/usr/bin:/bin XDG_RUNTIME_DIR=" + runtime_dir_ +
+      " WAYLAND_DISPLAY=" + wayland_display_ + " SWAYSOCK=" + ipc_socket_ + " " + command +
+      "; } 2>" + errors_file;
   std::string out;
-  char buffer[65536];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  pclose(pipe);
+  status = -1;
+  if (FILE* pipe = popen(line.c_str(), "r")) {
+    char buffer[65536];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      out.append(buffer, got);
+    }
+    status = pclose(pipe);
+  }
+  std::ifstream said(errors_file);
+  errors.assign(std::istreambuf_iterator<char>(said), {});
+  unlink(errors_file);
   return out;
 }
 
@@ -181,20 +208,41 @@ std::pair<int, int> SwayDesktop::window_size() {
 
 Screenshot SwayDesktop::grab() {
   const std::optional<Placement> p = placement();
-  if (!p) return {};
-  const std::string ppm =
-      server_.run("grim -t ppm -g '" + std::to_string(p->x) + "," + std::to_string(p->y) + " " +
-                  std::to_string(p->width) + "x" + std::to_string(p->height) + "' -");
+  if (!p) throw std::runtime_error("no window to take a screenshot of");
+  return grab_output(p->x, p->y, p->width, p->height);
+}
+
+Screenshot SwayDesktop::grab(int x, int y, int width, int height) {
+  const std::optional<Placement> p = placement();
+  if (!p) throw std::runtime_error("no window to take a screenshot of");
+  return grab_output(p->x + x, p->y + y, width, height);
+}
+
+Screenshot SwayDesktop::grab_output(int x, int y, int width, int height) {
+  int status = 0;
+  std::string errors;
+  const std::string geometry = std::to_string(x) + "," + std::to_string(y) + " " +
+                               std::to_string(width) + "x" + std::to_string(height);
+  const std::string ppm = server_.run("grim -t ppm -g '" + geometry + "' -", status, errors);
+  const auto failed = [&](const std::string& what) {
+    return std::runtime_error("grim took no screenshot of " + geometry + " (" + what + ", status " +
+                              std::to_string(status) + "): " + errors);
+  };
+  if (status != 0) throw failed("it failed");
   std::istringstream in(ppm);
   std::string magic;
-  int width = 0, height = 0, most = 0;
-  if (!(in >> magic >> width >> height >> most) || magic != "P6" || most != 255) return {};
+  int shot_width = 0, shot_height = 0, most = 0;
+  if (!(in >> magic >> shot_width >> shot_height >> most) || magic != "P6" || most != 255 ||
+      shot_width <= 0 || shot_height <= 0) {
+    throw failed("no PPM header");
+  }
   in.get();
-  Screenshot shot{width, height, {}};
+  Screenshot shot{shot_width, shot_height, {}};
   const std::size_t start = static_cast<std::size_t>(in.tellg());
-  if (ppm.size() < start + static_cast<std::size_t>(width * height) * 3) return {};
-  shot.pixels.reserve(static_cast<std::size_t>(width * height));
-  for (std::size_t i = start; i + 2 < ppm.size(); i += 3) {
+  const std::size_t bytes = static_cast<std::size_t>(shot_width) * shot_height * 3;
+  if (ppm.size() < start + bytes) throw failed("a short image");
+  shot.pixels.reserve(bytes / 3);
+  for (std::size_t i = start; i < start + bytes; i += 3) {
     shot.pixels.push_back({static_cast<std::uint8_t>(ppm[i]), static_cast<std::uint8_t>(ppm[i + 1]),
                            static_cast<std::uint8_t>(ppm[i + 2])});
   }
@@ -216,7 +264,11 @@ bool SwayDesktop::keys(const std::string& names, bool burst) {
       command += " -M " + modifier + " -k " + name.substr(plus + 1) + " -m " + modifier;
     }
   }
-  return server_.run(command + " && echo sent") == "sent\n";
+  int status = 0;
+  std::string errors;
+  server_.run(command, status, errors);
+  failure_ = status == 0 ? "" : "wtype: status " + std::to_string(status) + ": " + errors;
+  return status == 0;
 }
 
 void SwayDesktop::resize(int width, int height) {

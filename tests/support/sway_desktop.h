@@ -23,12 +23,17 @@ class SwayServer {
 
   const std::string& runtime_dir() const { return runtime_dir_; }
   const std::string& wayland_display() const { return wayland_display_; }
-  // Runs `command` (a sway client) against this server; its standard output.
+  // Runs `command` (a sway client) against this server; its standard output,
+  // and in `status` its exit status (with what it said on standard error in
+  // `errors`).
   std::string run(const std::string& command) const;
+  std::string run(const std::string& command, int& status, std::string& errors) const;
   // Ends the compositor now, as a crash would, under its clients.
   void stop();
 
  private:
+  // Ends the compositor, if it runs, and removes its runtime directory.
+  void clean_up(int signal);
   pid_t pid_ = -1;
   std::string runtime_dir_, wayland_display_, ipc_socket_;
 };
@@ -42,6 +47,7 @@ class SwayDesktop final : public Desktop {
   bool window_exists() override;
   std::pair<int, int> window_size() override;
   Screenshot grab() override;
+  Screenshot grab(int x, int y, int width, int height) override;
   bool keys(const std::string& names, bool burst) override;
   void resize(int width, int height) override;
   void close_window() override;
@@ -59,6 +65,9 @@ class SwayDesktop final : public Desktop {
     std::string shell;
   };
   std::optional<Placement> placement();
+  // The part `width` x `height` at (x, y) of the output, in logical units;
+  // an exception with grim's reason when it takes none.
+  Screenshot grab_output(int x, int y, int width, int height);
 
   SwayServer server_;
 };

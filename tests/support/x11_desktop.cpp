@@ -27,14 +27,20 @@ class X11Desktop final : public Desktop {
   bool window_exists() override { return client_.window_exists("ringsweep"); }
   std::pair<int, int> window_size() override { return client_.size_of(window_); }
   Screenshot grab() override { return client_.grab(window_); }
+  Screenshot grab(int x, int y, int width, int height) override {
+    return client_.grab(window_, x, y, width, height);
+  }
 
   bool keys(const std::string& names, bool burst) override {
     // Each press goes to the window once it has the focus; the window may
     // have closed in between, and then the press fails. Even a burst leaves
     // a few milliseconds between a release and the next press: closer than
     // that, the window takes the press for the held key's automatic repeat.
-    return xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_) +
-                                               " key --delay " + (burst ? "8 " : "30 ") + names);
+    const std::optional<std::string> failed =
+        xdotool(server_.display_name(), "windowfocus --sync " + std::to_string(window_) +
+                                            " key --delay " + (burst ? "8 " : "30 ") + names);
+    failure_ = failed.value_or("");
+    return !failed;
   }
   void resize(int width, int height) override {
     xdotool(server_.display_name(), "windowsize --sync " + std::to_string(window_) + " " +

@@ -25,6 +25,12 @@ bool reaped(pid_t pid) {
   return waitpid(pid, nullptr, WNOHANG) != 0;
 }
 
+// Xlib's own handler ends the process at the first error; here a failed
+// request only makes the call that made it fail, which each one tells.
+int ignore_x_error(::Display*, XErrorEvent*) {
+  return 0;
+}
+
 // Kills the server `pid` unless it has already ended, and reaps it.
 void kill_and_reap(pid_t pid) {
   if (reaped(pid)) return;
@@ -97,6 +103,7 @@ XvfbServer::~XvfbServer() {
 X11Client::X11Client(const std::string& display_name)
     : display_(XOpenDisplay(display_name.c_str())) {
   if (!display_) throw std::runtime_error("cannot connect to " + display_name);
+  XSetErrorHandler(ignore_x_error);
 }
 
 X11Client::~X11Client() {
@@ -139,15 +146,24 @@ bool X11Client::window_exists(const std::string& title) {
 
 std::pair<int, int> X11Client::size_of(Window window) {
   XWindowAttributes attributes;
-  XGetWindowAttributes(display_, window, &attributes);
+  if (!XGetWindowAttributes(display_, window, &attributes)) return {0, 0};
   return {attributes.width, attributes.height};
 }
 
 Screenshot X11Client::grab(Window window) {
   const auto [width, height] = size_of(window);
-  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
+  if (width <= 0 || height <= 0) throw std::runtime_error("no window to take a screenshot of");
+  return grab(window, 0, 0, width, height);
+}
+
+Screenshot X11Client::grab(Window window, int left, int top, int width, int height) {
+  XImage* image = XGetImage(display_, window, left, top, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image) throw std::runtime_error("XGetImage failed");
+  if (!image) {
+    throw std::runtime_error("the server gave no image of " + std::to_string(width) + "x" +
+                             std::to_string(height) + " at " + std::to_string(left) + "," +
+                             std::to_string(top) + " of the window");
+  }
   Screenshot shot{width, height, {}};
   shot.pixels.reserve(static_cast<std::size_t>(width * height));
   for (int y = 0; y < height; ++y) {
@@ -174,9 +190,17 @@ void X11Client::send_delete_window(Window window) {
   XFlush(display_);
 }
 
-bool xdotool(const std::string& display_name, const std::string& arguments) {
-  const std::string command = "DISPLAY=" + display_name + " xdotool " + arguments + " 2>/dev/null";
-  return std::system(command.c_str()) == 0;
+std::optional<std::string> xdotool(const std::string& display_name, const std::string& arguments) {
+  const std::string command = "DISPLAY=" + display_name + " xdotool " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "cannot start xdotool";
+  std::string said;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    said.append(buffer, got);
+  const int status = pclose(pipe);
+  if (status == 0) return std::nullopt;
+  return "xdotool " + arguments + ": status " + std::to_string(status) + ": " + said;
 }
 
 }  // namespace ringsweep::testing

@@ -27,6 +27,8 @@ class XvfbServer {
   std::string name_;
 };
 
+// A connection to a server of the test's own. A request that fails (a
+// window that went away meanwhile) fails alone, and never ends the test.
 class X11Client {
  public:
   explicit X11Client(const std::string& display_name);
@@ -36,7 +38,10 @@ class X11Client {
   std::optional<Window> wait_for_window(const std::string& title, std::chrono::milliseconds limit);
   bool window_exists(const std::string& title);
   std::pair<int, int> size_of(Window window);
+  // The window's content, or the part of it `width` x `height` at (x, y);
+  // an exception with the reason when the server gives none.
   Screenshot grab(Window window);
+  Screenshot grab(Window window, int x, int y, int width, int height);
   // Asks the window to close through the window manager protocol.
   void send_delete_window(Window window);
 
@@ -45,7 +50,8 @@ class X11Client {
   ::Display* display_;
 };
 
-// Runs xdotool on the server with `arguments`; true when it succeeded.
-bool xdotool(const std::string& display_name, const std::string& arguments);
+// Runs xdotool on the server with `arguments`; nothing when it succeeded,
+// else what it said.
+std::optional<std::string> xdotool(const std::string& display_name, const std::string& arguments);
 
 }  // namespace ringsweep::testing

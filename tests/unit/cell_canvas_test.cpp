@@ -1,10 +1,12 @@
 #include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/palette.h"
 #include "services/platform/terminal/canvas/screen_codes.h"
 #include "services/platform/terminal/picture_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <map>
 #include <random>
 
 namespace ringsweep {
@@ -150,6 +152,38 @@ INSTANTIATE_TEST_SUITE_P(
               {1, 12},
               "\x1b[41m "}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The Linux console's own colours for its foreground codes.
+const std::map<int, Rgb> console_colours{
+    {30, {0, 0, 0}},     {31, {170, 0, 0}},    {32, {0, 170, 0}},    {33, {170, 85, 0}},
+    {34, {0, 0, 170}},   {35, {170, 0, 170}},  {36, {0, 170, 170}},  {37, {170, 170, 170}},
+    {90, {85, 85, 85}},  {91, {255, 85, 85}},  {92, {85, 255, 85}},  {93, {255, 255, 85}},
+    {94, {85, 85, 255}}, {95, {255, 85, 255}}, {96, {85, 255, 255}}, {97, {255, 255, 255}}};
+
+// On the console every lit colour is the code whose colour is the palette's:
+// a full block in each of them, and a space on each background it has.
+TEST(Console, EveryColourIsTheCodeOfTheSameColour) {
+  const TerminalLayout layout = TerminalLayout::fit(80, 24);
+  const std::string start = "\x1b[?2026h\x1b[0;40m\x1b[3;31H\x1b[";
+  for (int colour = 1; colour < 16; ++colour) {
+    for (const CellStyle style : {CellStyle::blocks, CellStyle::spaces}) {
+      if (style == CellStyle::spaces && colour >= 8) continue;  // no bright backgrounds
+      const CellGrid blank(layout);
+      CellGrid after = blank;
+      after.at(30 - layout.left, 2) = {
+          static_cast<std::uint8_t>(style == CellStyle::blocks ? 3 : 1),
+          static_cast<std::uint8_t>(colour)};
+      const std::string bytes =
+          text_cells::encode_changes(blank, after, layout, style, ColourDepth::console16);
+      ASSERT_TRUE(bytes.starts_with(start)) << bytes;
+      const int code = std::stoi(bytes.substr(start.size()));
+      const int foreground = style == CellStyle::blocks ? code : code - 10;
+      ASSERT_TRUE(console_colours.contains(foreground)) << "colour " << colour << ": " << code;
+      EXPECT_EQ(console_colours.at(foreground), palette[static_cast<std::size_t>(colour)])
+          << "colour " << colour << " as " << code;
+    }
+  }
+}
 
 TEST(Spaces, ABlankCellAfterALitOneGoesBackToBlack) {
   const TerminalLayout layout = TerminalLayout::fit(80, 24);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "services/page_store.h"
+#include "services/palette.h"
 #include "tests/support/scripted_run.h"
 
 namespace ringsweep {
@@ -14,6 +15,20 @@ namespace {
 
 using testing::RunEnded;
 using testing::ServicesOnScript;
+
+// The sixteen colours by the rule they were made with: blue, green and red
+// at two thirds, the upper eight a third brighter in each, and colour 6
+// brown (its green at a third).
+TEST(Palette, IsTheStandardSixteenColours) {
+  for (int colour = 0; colour < 16; ++colour) {
+    const int bright = colour & 8 ? 85 : 0;
+    const auto level = [&](int bit) {
+      return static_cast<std::uint8_t>((colour & bit ? 170 : 0) + bright);
+    };
+    const Rgb want{level(4), colour == 6 ? std::uint8_t{85} : level(2), level(1)};
+    EXPECT_EQ(palette[static_cast<std::size_t>(colour)], want) << "colour " << colour;
+  }
+}
 
 struct IllegalCall {
   const char* what;

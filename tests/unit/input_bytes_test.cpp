@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace ringsweep {
 namespace {
@@ -70,6 +72,35 @@ TEST(InputBytes, EndOfInputIsReportedAfterTheLastByte) {
   EXPECT_EQ(keys.poll().key, "\r");
   EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
   EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
+}
+
+// A byte another reader of the same pipe takes first leaves a read that
+// would block: no key, and no end either. Two readers share a non-blocking
+// pipe that bytes trickle into; between them they take every byte, and
+// neither sees an end while the writer is there.
+TEST(InputBytes, AByteTakenByAnotherReaderIsNoEndOfInput) {
+  Pipe input;
+  ASSERT_EQ(fcntl(input.read_end, F_SETFL, fcntl(input.read_end, F_GETFL) | O_NONBLOCK), 0);
+  constexpr int bytes = 20000;
+  std::atomic<int> taken = 0;
+  std::atomic<bool> ended = false;
+  const auto reader = [&] {
+    InputBytes keys(input.read_end);
+    while (taken.load() < bytes && !ended.load()) {
+      const KeyPoll poll = keys.poll();
+      if (poll.kind == KeyPoll::Kind::key) ++taken;
+      if (poll.kind == KeyPoll::Kind::end_of_input) ended = true;
+    }
+  };
+  std::thread first(reader), second(reader);
+  for (int i = 0; i < bytes && !ended.load(); ++i) {
+    while (taken.load() < i && !ended.load()) std::this_thread::yield();  // one byte at a time
+    input.send("x");
+  }
+  first.join();
+  second.join();
+  EXPECT_FALSE(ended.load()) << "an end of input after " << taken.load() << " bytes";
+  EXPECT_EQ(taken.load(), bytes);
 }
 
 TEST(InputBytes, AClosedDescriptorIsTheEndOfInput) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "services/palette.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
@@ -106,8 +109,38 @@ PngPicture decode_png(const std::string& file) {
   return out;
 }
 
-TEST(KittyPng, HoldsThePageWidenedInThePalettesExactColours) {
-  const PixelLayout layout = PixelLayout::fit(100, 30, 9, 18);
+// Base64 as a strict reader takes it: whole groups of four, padding only
+// at the end and as long as the last group's bytes need, no stray bits.
+std::optional<std::string> strict_base64(const std::string& text) {
+  static const std::string digits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); at += 4) {
+    const std::string group = text.substr(at, 4);
+    const bool last = at + 4 == text.size();
+    const std::size_t pad = group.ends_with("==") ? 2 : group.ends_with('=') ? 1 : 0;
+    if (pad > 0 && !last) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4 - pad; ++i) {
+      const std::size_t digit = digits.find(group[i]);
+      if (digit == std::string::npos) return std::nullopt;
+      value |= static_cast<std::uint32_t>(digit) << (18 - 6 * i);
+    }
+    const std::size_t bytes = 3 - pad;
+    if ((value & ((1u << (8 * (3 - bytes))) - 1)) != 0) return std::nullopt;
+    for (std::size_t i = 0; i < bytes; ++i) out += static_cast<char>(value >> (16 - 8 * i));
+  }
+  return out;
+}
+
+// The layouts' widths are even and odd: an odd one ends its rows in half a byte.
+class KittyPng : public ::testing::TestWithParam<std::array<int, 4>> {};
+
+TEST_P(KittyPng, HoldsThePageWidenedInThePalettesExactColours) {
+  const auto [columns, rows, cell_width, cell_height] = GetParam();
+  const PixelLayout layout = PixelLayout::fit(columns, rows, cell_width, cell_height);
+  ASSERT_TRUE(layout.fits);
   const Page page = scattered_page(5);
   const PngPicture image = decode_png(encode_png(page, layout));
   ASSERT_EQ(image.width, layout.width);
@@ -122,6 +155,40 @@ TEST(KittyPng, HoldsThePageWidenedInThePalettesExactColours) {
           << x << ", " << y;
     }
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KittyPng,
+                         ::testing::Values(std::array{100, 30, 9, 18}, std::array{37, 40, 9, 18},
+                                           std::array{47, 16, 7, 16}));
+
+// Every image's data is exactly its PNG in strict base64, whatever the PNG's
+// length leaves over for the last group (no byte, one or two).
+TEST(KittyCanvas, SendsThePngInStrictBase64WithEveryPadding) {
+  std::set<std::size_t> tails;
+  for (unsigned seed = 1; seed <= 60 && tails.size() < 3; ++seed) {
+    KittyCanvas canvas(100, 30, 9, 18, ColourDepth::direct);
+    const Page page = scattered_page(seed);
+    const std::string png = encode_png(page, canvas.layout());
+    if (!tails.insert(png.size() % 3).second) continue;
+    const std::vector<KittyCommand> commands = kitty_commands(canvas.draw(page, 1));
+    ASSERT_FALSE(commands.empty());
+    const std::optional<std::string> data = strict_base64(commands[0].data);
+    ASSERT_TRUE(data) << "not strict base64 for a tail of " << png.size() % 3;
+    EXPECT_EQ(*data, png) << "tail of " << png.size() % 3;
+  }
+  EXPECT_EQ(tails.size(), 3u);
+}
+
+// A terminal of 10000 x 10000 cells gets an image no larger than 8 screen
+// pixels a page pixel, centred, as text cells are capped.
+TEST(KittyCanvas, OnAHugeTerminalTheImageStopsAt2560By1920) {
+  KittyCanvas canvas(10000, 10000, 10, 20, ColourDepth::direct);
+  const std::vector<KittyCommand> commands = kitty_commands(canvas.draw(scattered_page(3), 1));
+  ASSERT_FALSE(commands.empty());
+  const PngPicture image = decode_png(from_base64(commands[0].data));
+  EXPECT_EQ(image.width, 2560);
+  EXPECT_EQ(image.height, 1920);
+  EXPECT_EQ(canvas.layout().first_column, (10000 * 10 - 2560) / 2 / 10);
 }
 
 TEST(KittyCanvas, SendsEachPageOnceThenOnlySwitchesBetweenThem) {

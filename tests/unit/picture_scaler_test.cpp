@@ -170,5 +170,71 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChangedArea,
                          ::testing::Values(Shrink{960, 720}, Shrink{1280, 960}, Shrink{533, 400},
                                            Shrink{1920, 1440}, Shrink{160, 120}));
 
+// One changed pixel anywhere, at any size smaller or larger than the
+// picture: the area to scale again lies inside the output and brings it up
+// to date.
+TEST_P(ChangedArea, OneChangedPixelAnywhereIsBroughtUpToDate) {
+  const auto [width, height] = GetParam();
+  PictureScaler scaler;
+  scaler.resize(width, height);
+  const Page before = stripes();
+  for (auto [x, y] : {std::pair{0, 0}, {319, 199}, {300, 20}, {160, 100}, {5, 190}}) {
+    Page after = before;
+    after[static_cast<std::size_t>(y * screen_width + x)] = 12;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height));
+    scaler.scale(before, out.data(), width);
+    const Area area = scaler.changed_area(before, after);
+    ASSERT_TRUE(area.x >= 0 && area.y >= 0 && area.width >= 0 && area.height >= 0 &&
+                area.x + area.width <= width && area.y + area.height <= height)
+        << width << "x" << height << " changed at " << x << "," << y;
+    scaler.scale_area(after, area, out.data() + area.y * width + area.x, width);
+    EXPECT_EQ(out, scaled(after, width, height))
+        << width << "x" << height << " changed at " << x << "," << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shrinking, ChangedArea,
+                         ::testing::Values(Shrink{200, 150}, Shrink{319, 199}, Shrink{100, 320},
+                                           Shrink{640, 120}, Shrink{3, 2}));
+
+// Every output size from 0 x 0 up, slivers of one pixel included, scales
+// without a fault; one with no pixels along either side has none at all.
+TEST(PictureScaler, EverySizeFromNothingUpScales) {
+  std::vector<std::pair<int, int>> sizes;
+  for (int width = 0; width <= 12; ++width) {
+    for (int height = 0; height <= 12; ++height) sizes.emplace_back(width, height);
+  }
+  for (int length : {100, 199, 200, 201, 320, 400, 720}) {
+    for (int thin : {0, 1, 2}) {
+      sizes.emplace_back(thin, length);
+      sizes.emplace_back(length, thin);
+    }
+  }
+  const Page before = stripes();
+  Page after = before;
+  after[0] = 12;
+  after[screen_width * screen_height - 1] = 12;
+  PictureScaler reused;
+  for (const auto& [width, height] : sizes) {
+    for (PictureScaler* scaler : {&reused, static_cast<PictureScaler*>(nullptr)}) {
+      PictureScaler fresh;
+      PictureScaler& s = scaler ? *scaler : fresh;
+      s.resize(width, height);
+      const bool empty = width <= 0 || height <= 0;
+      ASSERT_EQ(s.width(), empty ? 0 : width) << width << "x" << height;
+      ASSERT_EQ(s.height(), empty ? 0 : height) << width << "x" << height;
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(s.width() * s.height()) + 1, 7u);
+      s.scale(after, out.data(), s.width());
+      EXPECT_EQ(out.back(), 7u) << width << "x" << height << " wrote past its output";
+      const Area area = s.changed_area(before, after);
+      ASSERT_TRUE(area.x >= 0 && area.y >= 0 && area.x + area.width <= s.width() &&
+                  area.y + area.height <= s.height())
+          << width << "x" << height;
+      s.scale_area(after, area, out.data() + area.y * s.width() + area.x, s.width());
+      EXPECT_EQ(out.back(), 7u) << width << "x" << height << " wrote past its output";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ringsweep

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 #include "services/palette.h"
@@ -58,6 +59,29 @@ INSTANTIATE_TEST_SUITE_P(
             15,
             1,
             {200, 62, 7, 15, 203, 85, 994, 745, 29, 5, 0, 10, true}},
+        // Exactly 320 x 240 pixels hold the page; one pixel less across does not.
+        Fit{"exactly_320_wide",
+            40,
+            15,
+            8,
+            16,
+            0,
+            {40, 15, 8, 16, 0, 0, 320, 240, 0, 0, 0, 0, true}},
+        Fit{"one_pixel_short",
+            29,
+            15,
+            11,
+            16,
+            0,
+            {29, 15, 11, 16, 0, 0, 319, 239, 0, 0, 0, 0, false}},
+        // However large the terminal, the picture stops at 2560 x 1920 pixels.
+        Fit{"huge_terminal",
+            10000,
+            10000,
+            10,
+            20,
+            1,
+            {10000, 10000, 10, 20, 48720, 99030, 2560, 1920, 4872, 4951, 0, 10, true}},
         Fit{"cells_wider_than_tall", 80, 24, 20, 10, 0, {80, 24, 20, 10}},
         Fit{"absurd_cells", 80, 24, 1000, 2000, 0, {80, 24, 1000, 2000}},
         Fit{"no_pixels", 80, 24, 0, 0, 0, {80, 24, 0, 0}}),
@@ -69,6 +93,8 @@ struct SixelPicture {
   int width = 0, height = 0;
   std::vector<int> pixels;
   std::map<int, Rgb> registers;
+  std::map<int, std::array<int, 3>> percents;  // each register as it was given
+  int bands = 0;                               // as many as the image's rows need
 };
 
 SixelPicture decode_sixel(std::string_view bytes) {
@@ -106,9 +132,10 @@ SixelPicture decode_sixel(std::string_view bytes) {
         body.remove_prefix(1);
         EXPECT_EQ(number(), 2);
         int rgb[3];
-        for (int& v : rgb) {
+        for (std::size_t i = 0; i < 3; ++i) {
           body.remove_prefix(1);
-          v = number() * 255 / 100;
+          out.percents[colour][i] = number();
+          rgb[i] = out.percents[colour][i] * 255 / 100;
         }
         out.registers[colour] = {static_cast<std::uint8_t>(rgb[0]),
                                  static_cast<std::uint8_t>(rgb[1]),
@@ -144,6 +171,7 @@ SixelPicture decode_sixel(std::string_view bytes) {
       }
     }
   }
+  out.bands = band + 1;
   return out;
 }
 
@@ -159,6 +187,9 @@ TEST_P(SixelSizes, EveryPixelIsThePagePixelUnderItOrTheBlackMargin) {
   const SixelPicture image = decode_sixel(encode_sixel(page, layout));
   ASSERT_EQ(image.width, layout.margin_left + layout.width);
   ASSERT_EQ(image.height, layout.margin_top + layout.height);
+  // No band beyond the last row: a terminal would draw the image taller and
+  // may scroll the screen.
+  EXPECT_EQ(image.bands, (image.height + 5) / 6);
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const int px = x - layout.margin_left, py = y - layout.margin_top;
@@ -170,12 +201,16 @@ TEST_P(SixelSizes, EveryPixelIsThePagePixelUnderItOrTheBlackMargin) {
           << x << ", " << y;
     }
   }
-  // The palette, as near as percent steps come: 85 and 170 are a third and two.
+  // Every register in the palette's colour, in the nearest whole percent:
+  // 85 and 170 of 255 are a third and two thirds, 33 and 67.
+  const std::map<int, int> nearest_percent{{0, 0}, {85, 33}, {170, 67}, {255, 100}};
+  ASSERT_EQ(image.percents.size(), 16u);
   for (int colour = 0; colour < 16; ++colour) {
     const Rgb& want = palette[static_cast<std::size_t>(colour)];
-    const Rgb& got = image.registers.at(colour);
-    EXPECT_LE(std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b), 6)
-        << colour;
+    EXPECT_EQ(image.percents.at(colour),
+              (std::array{nearest_percent.at(want.r), nearest_percent.at(want.g),
+                          nearest_percent.at(want.b)}))
+        << "colour " << colour;
   }
 }
 

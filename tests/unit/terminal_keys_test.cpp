@@ -80,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                "\x80"
                "a"}},
              {"a"}},
+        // A broken character takes no byte after it: the Enter stays a key.
+        Case{"broken_utf8_then_enter", {{0, "\xc3\r"}}, {"\r"}},
+        Case{"broken_three_byte_character_then_a_key", {{0, "\xe2\x82q"}}, {"q"}},
+        Case{"lead_byte_then_an_arrow", {{0, "\xc3\x1b[D"}}, {left}},
+        // Sequences that end in a tilde (Page Up, F5, Delete) are whole keys
+        // that give nothing, and leave no tilde behind.
+        Case{"page_up", {{0, "\x1b[5~q"}}, {"q"}}, Case{"f5", {{0, "\x1b[15~"}}, {}},
+        Case{"modified_delete", {{0, "\x1b[3;5~\r"}}, {"\r"}},
         Case{"keys_in_a_row", {{0, "\x1b[D\x1b[C\r\x1bOD"}}, {left, right, "\r", left}},
         // Alt with a key that starts a string or a sequence, then Enter a
         // second later: the wait for the rest is over, Enter is Enter.

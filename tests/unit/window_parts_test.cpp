@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "services/keyboard.h"
 #include "services/platform/common/frame_pacer.h"
 #include "services/platform/common/picture_fit.h"
@@ -20,12 +22,31 @@ TEST_P(FitPicture, LargestCentredFourByThree) {
   EXPECT_EQ(fit_picture(GetParam().width, GetParam().height), GetParam().area);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FitPicture,
-                         ::testing::Values(Fit{960, 720, {0, 0, 960, 720}},
-                                           Fit{1920, 1080, {240, 0, 1440, 1080}},
-                                           Fit{700, 400, {83, 0, 533, 400}},
-                                           Fit{800, 1000, {0, 200, 800, 600}},
-                                           Fit{1, 1, {0, 0, 1, 0}}, Fit{0, 5, {0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FitPicture,
+    ::testing::Values(Fit{960, 720, {0, 0, 960, 720}}, Fit{1920, 1080, {240, 0, 1440, 1080}},
+                      Fit{700, 400, {83, 0, 533, 400}}, Fit{800, 1000, {0, 200, 800, 600}},
+                      Fit{1, 1, {0, 0, 0, 0}}, Fit{1, 100, {0, 0, 0, 0}},
+                      Fit{100, 1, {49, 0, 1, 1}}, Fit{2, 1, {0, 0, 2, 1}}, Fit{0, 5, {0, 0, 0, 0}},
+                      Fit{0, 0, {0, 0, 0, 0}}, Fit{-3, 7, {0, 0, 0, 0}}));
+
+// Every drawable from 0 x 0 up gives an area inside it that touches two of
+// its sides, or none at all: never one with a side of no pixels.
+TEST(FitPicture, EverySizeGivesAnAreaInsideOrNone) {
+  for (int width = 0; width <= 400; ++width) {
+    for (int height = 0; height <= 400; ++height) {
+      const Area a = fit_picture(width, height);
+      if (a.width == 0 || a.height == 0) {
+        ASSERT_EQ(a, (Area{0, 0, 0, 0})) << width << "x" << height;
+        continue;
+      }
+      ASSERT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height)
+          << width << "x" << height;
+      ASSERT_TRUE(a.width == width || a.height == height) << width << "x" << height;
+      ASSERT_LE(std::abs(a.width * 3 - a.height * 4), 4) << width << "x" << height;
+    }
+  }
+}
 
 struct Desktop {
   int usable_width, usable_height;
@@ -47,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Desktop{1920, 1080, {0, 0, 960, 720}}, Desktop{1280, 1024, {0, 0, 960, 720}},
                       Desktop{1067, 800, {0, 0, 960, 720}}, Desktop{0, 0, {0, 0, 960, 720}},
                       Desktop{1024, 768, {0, 0, 921, 690}}, Desktop{800, 600, {0, 0, 720, 540}},
-                      Desktop{200, 100, {0, 0, 320, 240}}));
+                      Desktop{200, 100, {0, 0, 320, 240}},
+                      // Portrait desktops: the width decides.
+                      Desktop{1440, 2560, {0, 0, 960, 720}}, Desktop{1080, 1920, {0, 0, 960, 720}},
+                      Desktop{2160, 3840, {0, 0, 1600, 1200}},
+                      Desktop{768, 1024, {0, 0, 691, 518}}));
 
 TEST(FramePacer, DeadlinesFollowOneRefreshApartAndRestartOnceBehind) {
   using namespace std::chrono;
@@ -131,6 +156,24 @@ TEST(TextKey, PrintableCharactersUpToCode255) {
   EXPECT_EQ(text_key("\xe2\x82\xac"), std::nullopt);  // €
   EXPECT_EQ(text_key("ab"), std::nullopt);
   EXPECT_EQ(text_key("\x7f"), std::nullopt);
+}
+
+// Every one-character text from U+0001 to U+00FF: the C0 and C1 controls and
+// DEL are no keys, every other code is the key of its Latin-1 byte.
+TEST(TextKey, ControlCodesAreNoKeysAndEveryOtherLatin1CodeIsItsByte) {
+  for (int code = 1; code <= 0xff; ++code) {
+    std::string utf8;
+    if (code < 0x80) {
+      utf8 = std::string(1, static_cast<char>(code));
+    } else {
+      utf8 = {static_cast<char>(0xc0 | code >> 6), static_cast<char>(0x80 | (code & 0x3f))};
+    }
+    const bool control = code < 0x20 || (code >= 0x7f && code < 0xa0);
+    EXPECT_EQ(text_key(utf8.c_str()),
+              control ? std::nullopt
+                      : std::optional<std::string>(std::string(1, static_cast<char>(code))))
+        << "U+" << std::hex << code;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ std::vector<int> nearest_pixels(int outputs, int inputs) {
 
 std::vector<std::pair<int, int>> gathered_pixels(int outputs, int inputs) {
   std::vector<std::pair<int, int>> ranges(static_cast<std::size_t>(std::max(outputs, 0)), {0, 0});
+  if (outputs <= 0) return ranges;  // nothing to gather into
   for (int pixel = 0; pixel < inputs; ++pixel) {
     auto& range = ranges[static_cast<std::size_t>(under_centre(pixel, inputs, outputs))];
     if (range.first == range.second) range.first = pixel;

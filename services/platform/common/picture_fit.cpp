@@ -12,6 +12,8 @@ Area fit_picture(int width, int height) {
     fitted_height = height;
     fitted_width = height * 4 / 3;
   }
+  // A sliver of a drawable (1 pixel wide, say) holds no 4:3 area at all.
+  if (fitted_width <= 0 || fitted_height <= 0) return {0, 0, 0, 0};
   return {(width - fitted_width) / 2, (height - fitted_height) / 2, fitted_width, fitted_height};
 }
 

@@ -43,9 +43,9 @@ std::vector<PictureScaler::Span> PictureScaler::spans(int output, int input) {
 }
 
 void PictureScaler::resize(int width, int height) {
+  // An output with no pixels along one axis has none at all.
+  if (width <= 0 || height <= 0) width = height = 0;
   if (width == this->width() && height == this->height()) return;
-  width = std::max(width, 0);
-  height = std::max(height, 0);
   column_groups_ =
       width < screen_width ? gathered_pixels(width, screen_width) : decltype(column_groups_){};
   row_groups_ =
@@ -88,6 +88,7 @@ void PictureScaler::scale(const Page& page, std::uint32_t* out, int pitch) const
 }
 
 Area PictureScaler::changed_area(const Page& before, const Page& after) const {
+  if (width() == 0) return {0, 0, 0, 0};
   int left = screen_width, right = -1, top = screen_height, bottom = -1;
   for (int y = 0; y < screen_height; ++y) {
     const std::uint8_t* a = before.data() + y * screen_width;

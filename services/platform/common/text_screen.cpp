@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "services/platform/common/terminal_type.h"
@@ -27,8 +29,12 @@ void TextScreen::write_line(std::string_view text) {
   }
   bytes += text;
   bytes += "\r\n";
-  // A reader that has gone away is no reason to stop the animation.
-  write_all(STDOUT_FILENO, bytes);
+  // A reader that has gone away, or an output that is full, is no reason to
+  // stop the animation; the line lost is said on standard error.
+  if (!write_all(STDOUT_FILENO, bytes)) {
+    write_all(STDERR_FILENO, std::string("ringsweep: cannot write the start-up line: ") +
+                                 std::strerror(errno) + "\n");
+  }
 }
 
 void TextScreen::clear() {

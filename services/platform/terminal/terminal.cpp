@@ -190,10 +190,29 @@ void TerminalPlatform::wait_until(Clock::time_point deadline, bool enter_or_esca
 }
 
 void TerminalPlatform::end_process(int status, std::string_view message) {
+  take_last_answer();
   // The rest of the picture is not worth waiting for: leaving the screen
   // drops it.
   terminal_session::restore();
   exit_process(status, message);
+}
+
+// The answer to the last page's question, read here rather than reaching the
+// shell after the run as if typed. It comes once the terminal has taken the
+// page, which the sequence that puts the terminal back would wait behind
+// anyway. A question still queued here is never sent.
+void TerminalPlatform::take_last_answer() {
+  if (!output_.drained()) return;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    in_flight_.update(keys_.replies().device_attributes, now);
+    const auto given_up = in_flight_.deadline();
+    if (!given_up || keys_.watch_fd() < 0) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*given_up - now);
+    pollfd ready{keys_.watch_fd(), POLLIN, 0};
+    ::poll(&ready, 1, static_cast<int>(left.count()));
+    keys_.read_available();
+  }
 }
 
 }  // namespace ringsweep

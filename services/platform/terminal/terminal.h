@@ -43,6 +43,7 @@ class TerminalPlatform final : public Platform {
   void relayout(bool resized = true);
   void take_replies();
   void present_if_ready();
+  void take_last_answer();
   void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
 
   TextScreen text_{true};  // on the alternate screen, which the session enters

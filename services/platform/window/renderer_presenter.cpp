@@ -60,12 +60,14 @@ void RendererPresenter::lay_out(const Area& fitted, int, int) {
 }
 
 bool RendererPresenter::present(const Page& page, PageKey key) {
-  SDL_Texture* picture = pages_.texture_for(page, key);
-  if (!picture) return false;
+  // A window too thin for any of the picture is all black.
+  const bool empty = fitted_.width <= 0 || fitted_.height <= 0;
+  SDL_Texture* picture = empty ? nullptr : pages_.texture_for(page, key);
+  if (!empty && !picture) return false;
   const SDL_Rect target{fitted_.x, fitted_.y, fitted_.width, fitted_.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, picture, nullptr, &target);
+  if (picture) SDL_RenderCopy(renderer_, picture, nullptr, &target);
   SDL_RenderPresent(renderer_);
   return true;
 }

@@ -32,7 +32,11 @@ PixelLayout PixelLayout::fit(int columns, int rows, int cell_width, int cell_hei
       largest_width > 0 ? std::min(room_width, largest_width - cell_width + 1) : room_width;
   const int box_height =
       largest_height > 0 ? std::min(room_height, largest_height - cell_height + 1) : room_height;
-  const Area area = fit_picture(box_width, box_height);
+  // However large the terminal says it is, the picture stops growing at 8
+  // screen pixels a page pixel, as text cells stop at 8 dots a pixel: an
+  // image as large as a huge terminal's would take seconds to make and send.
+  const Area area = fit_picture(std::min(box_width, largest_picture_width),
+                                std::min(box_height, largest_picture_height));
   layout.x = (room_width - area.width) / 2;
   layout.y = (room_height - area.height) / 2;
   layout.width = area.width;

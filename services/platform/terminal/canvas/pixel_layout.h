@@ -10,6 +10,9 @@ namespace ringsweep {
 // crisp. An image starts at a cell's top left corner, so the picture is
 // reached from that corner by a black margin.
 struct PixelLayout {
+  static constexpr int largest_picture_width = 8 * screen_width;
+  static constexpr int largest_picture_height = 8 * screen_width * 3 / 4;
+
   int columns = 0, rows = 0;                // the whole terminal, in cells
   int cell_width = 0, cell_height = 0;      // one cell, in pixels
   int x = 0, y = 0, width = 0, height = 0;  // the picture, in pixels

@@ -178,7 +178,8 @@ WaylandPresenter::Buffer* WaylandPresenter::new_buffer() {
 }
 
 bool WaylandPresenter::present(const Page& page, PageKey key) {
-  if (fitted_.width <= 0 || fitted_.height <= 0) return true;
+  // A surface too thin for any of the picture gets black buffers.
+  if (width_ <= 0 || height_ <= 0) return true;
   wl_display_dispatch_queue_pending(display_, queue_);  // buffers given back since
   ++uses_;
   Buffer* shown = nullptr;
