@@ -57,8 +57,12 @@ class Xvfb:
         return {'DISPLAY': self.display}
 
     def key(self, name):
-        subprocess.run(['xdotool', 'search', '--sync', '--name', '^ringsweep$', 'windowfocus',
-                        '--sync', 'key', name], env=dict(os.environ, DISPLAY=self.display),
+        # A terminal emulator's window holds a second one of the same name,
+        # the one that takes the keys: the last found.
+        env = dict(os.environ, DISPLAY=self.display)
+        found = subprocess.run(['xdotool', 'search', '--sync', '--name', '^ringsweep$'], env=env,
+                               capture_output=True, text=True, timeout=5).stdout.split()
+        subprocess.run(['xdotool', 'windowfocus', '--sync', found[-1], 'key', name], env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=5)
 
     def close(self):
@@ -136,14 +140,15 @@ def press_escapes(program, key, lefts):
         key('Left')
         time.sleep(0.05)
     time.sleep(0.5)
+    first = time.monotonic()
     for press in range(1, MAX_PRESSES + 1):
         key('Escape')
         deadline = time.monotonic() + wander(press)
         while time.monotonic() < deadline:
             if program.poll() is not None:
-                return press
+                return press, time.monotonic() - first
             time.sleep(0.005)
-    return None
+    return None, time.monotonic() - first
 
 
 class PtyRun:
@@ -217,8 +222,11 @@ def measure_web(folder, runs, paces):
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
 
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-    handler.log_message = lambda *args: None
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=folder)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     profile = tempfile.mkdtemp(prefix='presses-chromium-')
@@ -247,13 +255,14 @@ def measure_web(folder, runs, paces):
                     ended = lambda: driver.execute_script(
                         'return document.body.dataset.run') == 'ended'
                     count = None
+                    first = time.monotonic()
                     for press in range(1, MAX_PRESSES + 1):
                         escape()
                         time.sleep(wander(press))
                         if ended():
                             count = press
                             break
-                    counts.append(count)
+                    counts.append((count, time.monotonic() - first))
                 report('web ' + how, lefts, counts)
     finally:
         driver.quit()
@@ -261,12 +270,17 @@ def measure_web(folder, runs, paces):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def report(place, lefts, counts):
+def report(place, lefts, runs):
+    """`runs`: for each run, the presses it took (None: more than the most
+    tried) and the seconds from the first press to the end."""
+    counts = [count for count, _ in runs]
     done = [c for c in counts if c is not None]
     text = ' '.join(str(c) if c is not None else '>%d' % MAX_PRESSES for c in counts)
     mean = sum(done) / len(done) if done else float('nan')
-    print('%-11s pause %4d steps: first press ended %2d of %2d runs; presses %s (mean %.1f)' %
-          (place, 23 * 2 ** lefts, counts.count(1), len(counts), text, mean), flush=True)
+    slowest = max(seconds for _, seconds in runs)
+    print('%-11s after %d Lefts: the first press ended %2d of %2d runs; presses %s (mean %.1f);'
+          ' at most %.2f s from the first press to the end' %
+          (place, lefts, counts.count(1), len(counts), text, mean, slowest), flush=True)
 
 
 def main():

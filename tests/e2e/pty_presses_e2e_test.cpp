@@ -146,5 +146,29 @@ TEST(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
   EXPECT_LE(program.output_count(page_start) - pages, 1u) << "pages shown after the Escape";
 }
 
+// A headless run whose keys come from a terminal: with nothing shown, the
+// same presses act the same way.
+TEST(PersonPresses, HeadlessOneEscapeEndsTheReplayAlsoInALongPause) {
+  for (const int lefts : {0, 8}) {
+    PtyProgram program({.output_to_null = true});
+    std::this_thread::sleep_for(300ms);
+    program.type("\r");
+    std::string keys;
+    for (int pass = 0; pass < lefts; ++pass) keys += std::string(left) + "x";
+    program.type(keys);
+    // With eight Lefts, 7 s in is inside the 5888-step pause, or on a loaded
+    // machine still inside the 2944-step one.
+    std::this_thread::sleep_for(lefts ? 7s : 300ms);
+    ASSERT_FALSE(program.ended()) << "the run ended before the Escape";
+    const auto pressed = Clock::now();
+    program.type("\x1b");
+    const std::optional<int> status = program.wait_for_exit(2s);
+    ASSERT_TRUE(status.has_value()) << lefts << " Lefts: one Escape did not end the run";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_LT(Clock::now() - pressed, 1s) << "the run waited for the pause";
+    EXPECT_TRUE(same_settings(program.settings_now(), program.settings_at_start()));
+  }
+}
+
 }  // namespace
 }  // namespace ringsweep::testing

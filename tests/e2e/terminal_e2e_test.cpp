@@ -161,6 +161,15 @@ class Terminal : public ::testing::Test {
 
   pid_t program() { return pane_.child_named("ringsweep"); }
 
+  // The state letter of the pane's process `pid` (R, S, T for stopped...).
+  static char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() ? line[end + 2] : '?';
+  }
+
   // Sends `signal` to the program the pane's shell started, and to no other
   // process: without a positive pid, kill() would reach every process of the
   // user.
@@ -269,12 +278,15 @@ TEST_F(Terminal, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
   expect_terminal_restored();
 }
 
+// The keys a terminal turns into signals are keys in raw mode: Ctrl+C, and
+// Ctrl+Z and Ctrl+Backslash, which would stop the program and end it with a core.
 TEST_F(Terminal, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   start();
-  pane_.press("C-c C-c");
+  pane_.press("C-c C-c C-z 'C-\\'");
   ASSERT_NO_FATAL_FAILURE(signal_program(SIGINT));
   std::this_thread::sleep_for(300ms);
-  EXPECT_GT(program(), 0) << "the break key ended the run";
+  ASSERT_GT(program(), 0) << "the break key, Ctrl+Z or Ctrl+Backslash ended the run";
+  EXPECT_NE(process_state(program()), 'T') << "Ctrl+Z stopped the program";
   pane_.press("Enter");
   std::this_thread::sleep_for(200ms);
   press_until_the_end("Escape");

@@ -3,15 +3,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -553,6 +556,22 @@ TEST_P(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
   expect_exit_zero(3s);
 }
 
+// A held arrow leaves no backlog: while one of its automatic repeats waits,
+// the others are dropped, so once it is let go the pace stops changing.
+// Held for a second from a pause of 23 steps, it doubles the pause a few
+// times (to 368 or 736); 16 repeats queued would take it to 5888.
+TEST_P(PersonPresses, AHeldArrowLeavesNoBacklogOfRepeats) {
+  start_the_replay();
+  ASSERT_TRUE(desktop_->hold("Left", 1s));
+  std::this_thread::sleep_for(500ms);
+  const auto changes = page_changes(*desktop_, 5s, 5);
+  ASSERT_GE(changes.size(), 4u) << "the pace went on doubling after the key was let go";
+  // A pause of 1472 steps or more is a pace that went on doubling.
+  EXPECT_LT(shortest_interval(changes).first, 1400ms) << "the pace went on doubling";
+  keys("Escape");
+  expect_exit_zero(3s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, PersonPresses,
                          ::testing::Values(DesktopCase{"Xvfb", DesktopKind::xvfb, 1},
                                            DesktopCase{"Sway", DesktopKind::sway, 1}),
@@ -793,6 +812,32 @@ TEST_F(OnSway, FullscreenFillsTheOutputAndGoesBack) {
   expect_exit_zero(3s);
 }
 
+// Holding F11 turns fullscreen on once: its automatic repeats toggle
+// nothing, so the window neither flickers nor ends up as the repeats left it.
+TEST_F(OnSway, HoldingF11TogglesFullscreenOnce) {
+  start();
+  EXPECT_EQ(desktop_->window_size(), (std::pair{960, 720}));
+  std::atomic<bool> holding = true;
+  std::vector<std::pair<int, int>> sizes;
+  std::thread watcher([&] {
+    while (holding) {
+      const std::pair<int, int> size = desktop_->window_size();
+      if (sizes.empty() || sizes.back() != size) sizes.push_back(size);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  const bool held = desktop_->hold("F11", 1500ms);
+  std::this_thread::sleep_for(500ms);
+  holding = false;
+  watcher.join();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{960, 720}, {1120, 840}}))
+      << "the window changed size " << sizes.size() - 1 << " times";
+  keys("Return");  // into the replay
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
 // Whether a screenshot is, bit for bit, one of the run's final pages as the
 // program scales it for a window of the screenshot's size.
 bool shows_a_page_exactly(const Screenshot& shot) {
@@ -860,6 +905,92 @@ TEST_F(OnSway, TheCompositorGoingAwayEndsTheRunWithAMessageAndStatusOne) {
       << "status " << *exit_status_;
   EXPECT_NE(read_all(child_.errors).find("compositor"), std::string::npos);
   child_.errors = -1;
+}
+
+// Keys on a pipe that stays open, so that the run lasts until the test ends
+// it; the run's status and its two outputs.
+struct PipedRun {
+  int status = -1;
+  std::string output, errors;
+};
+
+PipedRun run_until_escape(const EnvironmentChanges& environment,
+                          const std::function<void(pid_t)>& meanwhile) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  const Child child =
+      spawn_program(RINGSWEEP_BINARY, {.input = ends[0], .environment = environment});
+  close(ends[0]);
+  PipedRun run;
+  std::thread out_reader([&] { run.output = read_all(child.output); });
+  std::thread err_reader([&] { run.errors = read_all(child.errors); });
+  meanwhile(child.pid);
+  // Enter for the replay, then two Escapes: one of any two polls in a row
+  // is a pace step's.
+  // A program that has ended already makes the write fail, not the test.
+  const sighandler_t was = signal(SIGPIPE, SIG_IGN);
+  [[maybe_unused]] const ssize_t written = write(ends[1], "\r\x1b\x1b", 3);
+  signal(SIGPIPE, was);
+  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  close(ends[1]);
+  out_reader.join();
+  err_reader.join();
+  run.status = status.value_or(-1);
+  return run;
+}
+
+// An X server of 8 bits a pixel has no pixels the window can be drawn in:
+// the run goes on as with no display at all (headless here, with no
+// terminal), and says nothing.
+TEST(EightBitXServer, IsPassedOverAsIfThereWereNoDisplay) {
+  XvfbServer server(8);
+  EnvironmentChanges environment = without_desktop;
+  environment.push_back({"DISPLAY", server.display_name()});
+  const PipedRun run = run_until_escape(environment, [&](pid_t) {
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(X11Client(server.display_name()).window_exists("ringsweep"));
+  });
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+      << "status " << run.status << ", standard error:\n"
+      << run.errors;
+  EXPECT_EQ(run.output, "1\r\n");
+  EXPECT_EQ(run.errors, "");
+}
+
+// With no session bus in its environment, the window's run starts none and
+// runs nothing from PATH: the PATH here holds only a dbus-launch of the
+// test's own that leaves a mark when it runs.
+TEST(NoSessionBus, NothingIsStartedFromPath) {
+  char dir[] = "/tmp/ringsweep-path-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = dir, mark = path + "/ran";
+  {
+    std::ofstream script(path + "/dbus-launch");
+    script << "#!/bin/sh\necho \"$0 $*\" >> " << mark << "\nexit 1\n";
+  }
+  ASSERT_EQ(chmod((path + "/dbus-launch").c_str(), 0755), 0);
+  XvfbServer server;
+  EnvironmentChanges environment = without_desktop;
+  environment.push_back({"DISPLAY", server.display_name()});
+  environment.push_back({"PATH", path});
+  // Nor a user bus of the machine's own to be found instead.
+  environment.push_back({"DBUS_SESSION_BUS_ADDRESS", std::nullopt});
+  environment.push_back({"XDG_RUNTIME_DIR", path});
+  const PipedRun run = run_until_escape(environment, [&](pid_t) {
+    X11Client client(server.display_name());
+    EXPECT_TRUE(client.wait_for_window("ringsweep", 10s)) << "no window appeared";
+    std::this_thread::sleep_for(1s);
+  });
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+      << "status " << run.status << ", standard error:\n"
+      << run.errors;
+  std::ifstream ran(mark);
+  std::string what;
+  std::getline(ran, what);
+  EXPECT_FALSE(ran.is_open()) << "the program ran " << what;
+  unlink(mark.c_str());
+  unlink((path + "/dbus-launch").c_str());
+  rmdir(dir);
 }
 
 // Where SDL's Wayland driver cannot run, the program goes on as it would

@@ -37,6 +37,9 @@ class Desktop {
   // joined with "+" ("alt+Return"), separated by spaces; with `burst`, all
   // at once. False when the keys could not be sent; then failure() says why.
   virtual bool keys(const std::string& names, bool burst = false) = 0;
+  // Holds one key (named as for `keys`) down for `duration`, long enough for
+  // the desktop's automatic repeat to start, then lets it go.
+  virtual bool hold(const std::string& name, std::chrono::milliseconds duration) = 0;
   const std::string& failure() const { return failure_; }
   virtual void resize(int width, int height) = 0;
   // Asks the window to close, as the user's close button does.

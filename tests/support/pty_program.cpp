@@ -40,7 +40,8 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
     // program only as the end of its reads.
     setpgid(0, 0);
     dup2(far_end_, STDIN_FILENO);
-    dup2(far_end_, STDOUT_FILENO);
+    const int null_output = options.output_to_null ? open("/dev/null", O_WRONLY) : -1;
+    dup2(null_output >= 0 ? null_output : far_end_, STDOUT_FILENO);
     dup2(errors[1], STDERR_FILENO);
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);

@@ -39,6 +39,9 @@ class PtyProgram {
     // to take: a SIGCONT sent meanwhile cancels the stop, and the program
     // never ends. Off only for a test that sends SIGCONT at any moment.
     bool leak_check = true;
+    // Standard output on /dev/null instead of the terminal: a headless run
+    // that takes its keys from the terminal.
+    bool output_to_null = false;
   };
 
   explicit PtyProgram(Options options);

@@ -271,6 +271,16 @@ bool SwayDesktop::keys(const std::string& names, bool burst) {
   return status == 0;
 }
 
+bool SwayDesktop::hold(const std::string& name, std::chrono::milliseconds duration) {
+  // The window repeats a held key itself, at the rate the compositor gives.
+  int status = 0;
+  std::string errors;
+  server_.run("wtype -s 150 -P " + name + " -s " + std::to_string(duration.count()) + " -p " + name,
+              status, errors);
+  failure_ = status == 0 ? "" : "wtype: status " + std::to_string(status) + ": " + errors;
+  return status == 0;
+}
+
 void SwayDesktop::resize(int width, int height) {
   server_.run("swaymsg '[title=\"^ringsweep$\"] resize set " + std::to_string(width) + " " +
               std::to_string(height) + "' >/dev/null");

@@ -49,6 +49,7 @@ class SwayDesktop final : public Desktop {
   Screenshot grab() override;
   Screenshot grab(int x, int y, int width, int height) override;
   bool keys(const std::string& names, bool burst) override;
+  bool hold(const std::string& name, std::chrono::milliseconds duration) override;
   void resize(int width, int height) override;
   void close_window() override;
 

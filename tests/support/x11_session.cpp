@@ -40,7 +40,8 @@ void kill_and_reap(pid_t pid) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(int depth) {
+  const std::string screen = "1280x1024x" + std::to_string(depth);
   int ends[2];
   if (pipe(ends) != 0) throw std::runtime_error("pipe");
   const pid_t parent = getpid();
@@ -52,7 +53,7 @@ XvfbServer::XvfbServer() {
     if (getppid() != parent) _exit(127);
     close(ends[0]);
     const std::string fd = std::to_string(ends[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }

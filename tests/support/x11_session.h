@@ -15,10 +15,11 @@
 
 namespace ringsweep::testing {
 
-// An Xvfb of its own for one test, so that parallel tests never share focus.
+// An Xvfb of its own for one test, so that parallel tests never share focus;
+// its screen has `depth` bits a pixel.
 class XvfbServer {
  public:
-  XvfbServer();
+  explicit XvfbServer(int depth = 24);
   ~XvfbServer();
   const std::string& display_name() const { return name_; }
 

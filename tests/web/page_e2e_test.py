@@ -399,13 +399,38 @@ class PageTest(unittest.TestCase):
     def test_one_escape_in_a_long_pause_ends_the_run_at_once(self):
         self.start_the_replay()
         self.press(Keys.ARROW_LEFT * 8)  # 46, 92, ..., 2944, then 5888 steps
-        # About 6 s in, the 5888-step pause has begun (on a loaded machine,
-        # at the latest the 2944-step one); it lasts until about 12 s.
-        time.sleep(8)
+        # The change of picture that ends a gap of more than 2.5 s (the
+        # 2944-step pause) starts the longest pause.
+        last, picture, deadline = time.monotonic(), self.canvas(), time.monotonic() + 30
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.canvas()
+            if now != picture:
+                if time.monotonic() - last > 2.5:
+                    break
+                last, picture = time.monotonic(), now
+        else:
+            self.fail('the pause never grew past 2944 steps')
+        time.sleep(1.5)
         pressed = time.monotonic()
         self.press(Keys.ESCAPE)
         self.assertTrue(self.wait_for_the_end(2), 'Escape in the pause did not end the run')
         self.assertLess(time.monotonic() - pressed, 1, 'the run waited for the pause')
+
+    def test_a_held_arrow_acts_once_while_its_repeats_wait(self):
+        self.start_the_replay()
+        # A press of Left and twenty automatic repeats of it, all within one
+        # pass: the repeats are dropped while the press waits for its look.
+        self.driver.execute_script(
+            "const send = repeat => document.body.dispatchEvent(new KeyboardEvent("
+            "  'keydown', {key: 'ArrowLeft', repeat: repeat, bubbles: true}));"
+            "send(false); for (let i = 0; i < 20; ++i) send(true);")
+        time.sleep(0.5)
+        interval = self.shortest_interval()
+        self.assertGreaterEqual(interval, 40, 'the press did not act')
+        self.assertLess(interval, 92, 'the repeats of the held key acted too')
+        self.press(Keys.ESCAPE)
+        self.assertTrue(self.wait_for_the_end(2))
 
     def tap(self, key_number):
         """One tap of a touch button, as a finger gives it."""

@@ -20,11 +20,29 @@ namespace {
 
 using Clock = FramePacer::Clock;
 
+// Whether the display's pixels are ones the window can be drawn in: an
+// X server of 8 bits a pixel (or another format SDL does not know) has none.
+bool display_shows_true_colour() {
+  SDL_DisplayMode mode{};
+  return SDL_GetDesktopDisplayMode(0, &mode) == 0 && !SDL_ISPIXELFORMAT_INDEXED(mode.format) &&
+         SDL_BITSPERPIXEL(mode.format) >= 15;
+}
+
+// SDL asks the session bus for an input method. Where there is no bus to
+// ask, libdbus would start one under X11, running dbus-launch from PATH: an
+// address of a kind libdbus does not know tells it there is none, at once.
+void no_session_bus_unless_there_is_one() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!address || !*address) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // Starts SDL's video on a real display only: never the console's frame
-// buffer, never an invisible dummy, never a compositor without an input seat.
+// buffer, never an invisible dummy, never a compositor without an input seat,
+// never a display it cannot draw in.
 bool start_video_on_a_desktop() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   keep_x_errors_from_ending_the_run();
+  no_session_bus_unless_there_is_one();
   const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
                                                           {"x11", "DISPLAY"}};
   for (const auto& [driver, variable] : desktops) {
@@ -32,7 +50,9 @@ bool start_video_on_a_desktop() {
     if (!value || !*value) continue;
     if (std::string_view(driver) == "wayland" && !wayland_compositor_has_seat()) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    if (display_shows_true_colour()) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   return false;
 }
