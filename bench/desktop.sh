@@ -1,6 +1,7 @@
 # Sourced by the window benchmarks: a private Xvfb or headless sway for this
 # script alone, ended with it. start_desktop xvfb | start_desktop sway SCALE
-# exports what a client needs to reach it; press KEY types one key there.
+# exports what a client needs to reach it (SCREEN=WIDTHxHEIGHT sizes the
+# Xvfb); press KEY types one key there.
 
 desktop_dir=$(mktemp -d)
 chmod 711 "$desktop_dir"  # the unprivileged compositor reaches its own directory inside
@@ -21,7 +22,7 @@ start_desktop() {
     xvfb)
       rm -f "$desktop_dir/display"
       # -noreset: a server reset as the last client leaves would refuse the next one.
-      Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$desktop_dir/display" \
+      Xvfb -displayfd 3 -screen 0 "${SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$desktop_dir/display" \
         2>/dev/null &
       desktop_pid=$!
       until [ -s "$desktop_dir/display" ]; do

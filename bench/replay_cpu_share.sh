@@ -1,8 +1,12 @@
 #!/bin/bash
-# The share of a core that the default replay takes in a window: the real
-# program on a desktop of this script's own (an Xvfb, or a headless sway at
-# SCALE), Enter to skip to the replay, then 5 s of its CPU time.
+# The share of a core that the default replay takes in a window, and the
+# program's resident memory: the real program on a desktop of this script's
+# own (an Xvfb, or a headless sway at SCALE), Enter to skip to the replay,
+# then 5 s of its CPU time.
 # Usage: replay_cpu_share.sh [BINARY [xvfb | sway SCALE]]
+# With SCREEN=WIDTHxHEIGHT (Xvfb only) the screen has that size, the window
+# is made to cover all of it, as a fullscreen window would be, and the
+# drawing runs to its end, so that the replay shows six different pages.
 set -euo pipefail
 binary=$(realpath "${1:-build/ringsweep}")
 here=$(dirname "$0")
@@ -23,18 +27,39 @@ trap finish EXIT
 start_desktop "${2:-xvfb}" "${3:-1}"
 # script gives the program a terminal of its own, so the window's keys count.
 script -qfc "echo \$\$ > '$folder/pid'; exec '$binary'" /dev/null >/dev/null 2>&1 &
-sleep 1.5
-pid=$(cat "$folder/pid")
-is_program "$pid" || { echo "the program did not start" >&2; exit 1; }
-press Return
-sleep 1
+# The program is there once its shell has written the pid and made way for
+# it; on a loaded machine that can take a while, so wait for it, up to 30 s.
+for _ in $(seq 600); do
+  [ -s "$folder/pid" ] && is_program "$(cat "$folder/pid")" && break
+  sleep 0.05
+done
+pid=$(cat "$folder/pid" 2>/dev/null || true)
+is_program "$pid" || { echo "the program did not start within 30 s (pid '$pid': $(cat /proc/$pid/comm 2>&1))" >&2; exit 1; }
+size="960x720"
+if [ -n "${SCREEN:-}" ]; then
+  size=$SCREEN
+  window=
+  for _ in $(seq 600); do
+    window=$(xdotool search --name '^ringsweep$' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  xdotool windowmove "$window" 0 0 windowsize "$window" "${SCREEN%x*}" "${SCREEN#*x}"
+  sleep 20
+else
+  press Return
+  sleep 1
+fi
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 before=$(ticks)
 sleep 5
 after=$(ticks)
 hz=$(getconf CLK_TCK)
-awk -v t=$((after - before)) -v hz="$hz" -v on="${2:-xvfb} ${3:-}" \
-  'BEGIN { printf "default replay in a 960x720 window on %s: %.1f%% of a core\n", on, 100 * t / hz / 5 }'
+resident=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
+awk -v t=$((after - before)) -v hz="$hz" -v on="${2:-xvfb} ${3:-}" -v size="$size" \
+  -v kb="$resident" 'BEGIN {
+  printf "default replay in a %s window on %s: %.1f%% of a core, at most %.1f MB resident\n",
+         size, on, 100 * t / hz / 5, kb / 1024 }'
 for _ in $(seq 20); do
   press Escape
   sleep 0.2

@@ -1,16 +1,17 @@
 // The cost of putting pages on view in the window: scaling a page to the
 // window's size; each way of presenting that SDL offers on this desktop's
 // video driver (its software, OpenGL and OpenGL ES renderers, and on Wayland
-// shared-memory buffers of the window's own surface), over the replay's six
-// pages and over the drawing's 767; and the drawing in the real window, held
-// one display refresh a page. Run it on a desktop: bench/window_desktops.sh
-// starts an Xvfb and a headless sway at scales 1 and 2 for it.
+// shared-memory buffers of the window's own surface, on X11 the window's own
+// framebuffer), over the replay's six pages and over the drawing's 767; and
+// the drawing in the real window, held one display refresh a page. Run it on a desktop:
+// bench/window_desktops.sh starts an Xvfb and a headless sway at scales 1 and 2 for it.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "bench/shown_pages.h"
@@ -18,6 +19,7 @@
 #include "services/platform/common/frame_pacer.h"
 #include "services/platform/common/picture_scaler.h"
 #include "services/platform/window/renderer_presenter.h"
+#include "services/platform/window/surface_presenter.h"
 #include "services/platform/window/wayland/wayland_presenter.h"
 #include "services/platform/window/wayland/wayland_seat.h"
 #include "services/platform/window/window.h"
@@ -60,7 +62,8 @@ const char* desktop_driver() {
 
 // `pages` presented in turn, one a refresh, by presenter `how`
 // ("software", "opengl", "opengles2": SDL's renderers; "surface": Wayland
-// buffers). CPU time is the whole process's, the renderers' threads included.
+// buffers; "framebuffer": the X11 window's own). CPU time is the whole process's, the renderers'
+// threads included.
 void present_pages(benchmark::State& state, const std::string& how, bool replay) {
   const char* driver = desktop_driver();
   if (!driver) {
@@ -80,6 +83,8 @@ void present_pages(benchmark::State& state, const std::string& how, bool replay)
   std::unique_ptr<WindowPresenter> presenter;
   if (how == "surface") {
     presenter = WaylandPresenter::create(window);
+  } else if (how == "framebuffer") {
+    if (window && std::string_view(driver) == "x11") presenter = SurfacePresenter::create(window);
   } else if (window) {
     presenter = RendererPresenter::create(window, how.c_str());
   }
@@ -124,12 +129,24 @@ void BM_PresentDrawing(benchmark::State& state, const char* how) {
   BENCHMARK_CAPTURE(bench, software, "software")->MeasureProcessCPUTime()->Iterations(180);   \
   BENCHMARK_CAPTURE(bench, opengl, "opengl")->MeasureProcessCPUTime()->Iterations(180);       \
   BENCHMARK_CAPTURE(bench, opengles2, "opengles2")->MeasureProcessCPUTime()->Iterations(180); \
-  BENCHMARK_CAPTURE(bench, surface, "surface")->MeasureProcessCPUTime()->Iterations(180)
+  BENCHMARK_CAPTURE(bench, surface, "surface")->MeasureProcessCPUTime()->Iterations(180);     \
+  BENCHMARK_CAPTURE(bench, framebuffer, "framebuffer")->MeasureProcessCPUTime()->Iterations(180)
 PRESENTERS(BM_PresentReplay);
 PRESENTERS(BM_PresentDrawing);
 
+// The window the platform opened, found by its title.
+SDL_Window* program_window() {
+  for (Uint32 id = 1; id < 1000; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window && std::string_view(SDL_GetWindowTitle(window)) == "ringsweep") return window;
+  }
+  return nullptr;
+}
+
 // The whole drawing in the real window, each page held one refresh: at 60 Hz
-// 767 frames take 12.8 s.
+// 767 frames take 12.8 s. Arguments: the window's size, 0 x 0 for the size it
+// opens at (on an Xvfb of SCREEN=3840x2160, 3840 x 2160 is the whole screen,
+// as fullscreen is where a window manager carries it out).
 void BM_DrawingInTheWindow(benchmark::State& state) {
   if (!desktop_driver()) {
     state.SkipWithError("no desktop (run bench/window_desktops.sh)");
@@ -141,6 +158,18 @@ void BM_DrawingInTheWindow(benchmark::State& state) {
     return;
   }
   window->open_display();
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  if (width > 0) {
+    SDL_Rect screen{};
+    SDL_Window* shown = program_window();
+    if (!shown || SDL_GetDisplayBounds(0, &screen) != 0 || screen.w < width || screen.h < height) {
+      state.SkipWithError("the screen is smaller than the window asked for");
+      return;
+    }
+    SDL_SetWindowPosition(shown, 0, 0);
+    SDL_SetWindowSize(shown, width, height);
+    for (int i = 0; i < 30; ++i) window->show(Page{});  // half a second to settle
+  }
   for (auto _ : state) {
     for (const Page& page : shown_pages().first) window->show(page);
   }
@@ -149,6 +178,8 @@ void BM_DrawingInTheWindow(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawingInTheWindow)
+    ->Args({0, 0})
+    ->Args({3840, 2160})
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

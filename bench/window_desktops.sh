@@ -1,7 +1,8 @@
 #!/bin/bash
 # The window benchmarks on every desktop they are measured on: an Xvfb, and a
-# headless sway at output scales 1 and 2; then the real program's default
-# replay on each.
+# headless sway at output scales 1 and 2, and the drawing on a 3840 x 2160
+# Xvfb; then the real program's default replay on each, and on that Xvfb in a
+# window covering it.
 # Usage: window_desktops.sh BENCH_BINARY PROGRAM_BINARY
 set -euo pipefail
 bench=$1
@@ -16,7 +17,13 @@ for desktop in "xvfb 1" "sway 1" "sway 2"; do
   "$bench" --benchmark_filter='Present|DrawingInTheWindow'
   end_desktop
 done
+# The drawing and the replay in a window covering a 3840 x 2160 screen.
+SCREEN=3840x2160 start_desktop xvfb 1
+echo "== the drawing in a 3840x2160 window on xvfb"
+"$bench" --benchmark_filter='DrawingInTheWindow/3840'
+end_desktop
 for desktop in "xvfb 1" "sway 1" "sway 2"; do
   # shellcheck disable=SC2086
   "$here/replay_cpu_share.sh" "$program" $desktop
 done
+SCREEN=3840x2160 "$here/replay_cpu_share.sh" "$program" xvfb

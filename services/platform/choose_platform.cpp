@@ -4,7 +4,7 @@
 #include "services/platform/posix/signal_dispositions.h"
 #include "services/platform/terminal/terminal.h"
 #if RINGSWEEP_WINDOW
-#include "services/platform/window/window.h"
+#include "services/platform/window_loader.h"
 #endif
 
 namespace ringsweep {
@@ -12,7 +12,7 @@ namespace ringsweep {
 std::unique_ptr<Platform> choose_platform() {
   signal_dispositions::start();
 #if RINGSWEEP_WINDOW
-  if (std::unique_ptr<Platform> window = WindowPlatform::try_create()) return window;
+  if (std::unique_ptr<Platform> window = load_window_platform()) return window;
 #endif
   if (std::unique_ptr<Platform> terminal = TerminalPlatform::try_create()) return terminal;
   return std::make_unique<HeadlessPlatform>();

@@ -33,6 +33,15 @@ for wanted in /usr/games/ringsweep /usr/share/man/man6/ringsweep.6.gz \
   grep -qx "$wanted" <<<"$files" || fail "the package has no $wanted"
 done
 
+# The window module, which the program loads only on a desktop and which
+# dpkg-shlibdeps reads like the program: every library it needs came with
+# the package's dependencies.
+module=$(grep -x '/usr/lib/.*/ringsweep/ringsweep-window.so' <<<"$files") ||
+  fail "the package has no window module"
+libraries=$(in_root ldd "$module" 2>&1) || fail "ldd $module: $libraries"
+! grep -q 'not found' <<<"$libraries" || fail "the window module misses libraries: $libraries"
+grep -q 'libSDL2' <<<"$libraries" || fail "the window module maps no SDL2: $libraries"
+
 remove_package
 purge_and_compare "$before"
 echo "installed, ran, showed its manual page and left nothing behind"

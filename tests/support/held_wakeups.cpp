@@ -12,9 +12,16 @@ namespace {
 int connections_opened = 0;
 Display* held = nullptr;
 
+// Xlib's own definition: the next one after this library's, or, where the
+// program loads Xlib later with a library of its own (the window module),
+// the one in Xlib as loaded by then.
 template <typename Function>
 Function next_definition(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+  void* found = dlsym(RTLD_NEXT, name);
+  if (!found) {
+    if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) found = dlsym(xlib, name);
+  }
+  return reinterpret_cast<Function>(found);
 }
 
 }  // namespace

@@ -54,14 +54,29 @@ TEST(InputBytes, NoByteWaitingGivesNoKeyAtOnce) {
   EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::none);
 }
 
-TEST(InputBytes, TakesOneByteAndLeavesTheRestUnread) {
+// Read a block at a time, the keys are still one a poll, in order: a block
+// larger than what one read takes, bytes that come while earlier ones wait,
+// and a pause in between with nothing to take.
+TEST(InputBytes, ABlockReadAtOnceIsStillOneKeyAPollInOrder) {
   Pipe input;
-  input.send("abc");
+  std::string first;
+  for (int i = 0; i < 10000; ++i) first.push_back(static_cast<char>('a' + i % 26));
+  input.send(first.substr(0, 5000));
   InputBytes keys(input.read_end);
-  EXPECT_EQ(keys.poll().key, "a");
-  char rest[3] = {};
-  EXPECT_EQ(read(input.read_end, rest, sizeof rest), 2);
-  EXPECT_EQ(std::string(rest, 2), "bc");
+  std::string taken;
+  for (int i = 0; i < 3000; ++i) taken += keys.poll().key;
+  input.send(first.substr(5000));
+  for (int i = 3000; i < 10000; ++i) {
+    const KeyPoll poll = keys.poll();
+    ASSERT_EQ(poll.kind, KeyPoll::Kind::key) << i;
+    taken += poll.key;
+  }
+  EXPECT_EQ(taken, first);
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::none);
+  input.send("z");
+  EXPECT_EQ(keys.poll().key, "z");
+  input.close_writer();
+  EXPECT_EQ(keys.poll().kind, KeyPoll::Kind::end_of_input);
 }
 
 TEST(InputBytes, EndOfInputIsReportedAfterTheLastByte) {

@@ -166,9 +166,55 @@ TEST_P(ChangedArea, RescaledAloneGivesTheWholeNewPicture) {
   EXPECT_EQ(scaler.changed_area(after, after).width * scaler.changed_area(after, after).height, 0);
 }
 
+// The same with the changed parts one at a time, for pages as the replay
+// shows them one after the other: arcs moved all over the picture.
+TEST_P(ChangedArea, RescalingEachChangedPartGivesTheWholeNewPicture) {
+  const auto [width, height] = GetParam();
+  PictureScaler scaler;
+  scaler.resize(width, height);
+  Page before = stripes(), after = before;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t at = (seed >> 8) % after.size();
+    after[at] = static_cast<std::uint8_t>((after[at] + 1 + (seed >> 28)) % 16);
+  }
+  // A change at each edge and corner, where a blend may reach past the picture.
+  for (std::size_t at : {std::size_t{0}, std::size_t{screen_width - 1}, after.size() - 1,
+                         after.size() - screen_width}) {
+    after[at] = static_cast<std::uint8_t>((after[at] + 5) % 16);
+  }
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height));
+  scaler.scale(before, out.data(), width);
+  const std::vector<Area> areas = scaler.changed_areas(before, after);
+  ASSERT_FALSE(areas.empty());
+  for (const Area& area : areas) {
+    ASSERT_GE(area.x, 0);
+    ASSERT_GE(area.y, 0);
+    ASSERT_LE(area.x + area.width, width);
+    ASSERT_LE(area.y + area.height, height);
+    scaler.scale_area(after, area, out.data() + area.y * width + area.x, width);
+  }
+  EXPECT_EQ(out, scaled(after, width, height));
+  EXPECT_TRUE(scaler.changed_areas(after, after).empty());
+}
+
+// A window too thin for a single picture pixel shows nothing, so nothing in
+// it ever needs to be brought up to date.
+TEST(PictureScaler, AnOutputWithNoPixelsHasNoChangedParts) {
+  for (auto [width, height] : {std::pair{1, 0}, {0, 1}, {0, 0}, {959, 0}}) {
+    PictureScaler scaler;
+    scaler.resize(width, height);
+    Page after = stripes();
+    after[0] = static_cast<std::uint8_t>((after[0] + 1) % 16);
+    EXPECT_TRUE(scaler.changed_areas(stripes(), after).empty()) << width << "x" << height;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ChangedArea,
                          ::testing::Values(Shrink{960, 720}, Shrink{1280, 960}, Shrink{533, 400},
-                                           Shrink{1920, 1440}, Shrink{160, 120}));
+                                           Shrink{1920, 1440}, Shrink{160, 120}, Shrink{2880, 2160},
+                                           Shrink{330, 247}, Shrink{400, 150}));
 
 // One changed pixel anywhere, at any size smaller or larger than the
 // picture: the area to scale again lies inside the output and brings it up

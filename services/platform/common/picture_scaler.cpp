@@ -42,6 +42,21 @@ std::vector<PictureScaler::Span> PictureScaler::spans(int output, int input) {
   return result;
 }
 
+std::vector<std::pair<int, int>> PictureScaler::reaches(const std::vector<Span>& spans, int input) {
+  std::vector<std::pair<int, int>> result(static_cast<std::size_t>(input), {0, 0});
+  const auto take = [&](int source, int output) {
+    auto& reach = result[static_cast<std::size_t>(source)];
+    if (reach.first == reach.second) reach.first = output;
+    reach.second = output + 1;
+  };
+  for (int i = 0; i < static_cast<int>(spans.size()); ++i) {
+    const Span& s = spans[static_cast<std::size_t>(i)];
+    take(s.first, i);
+    if (s.share < 256) take(s.first + 1, i);
+  }
+  return result;
+}
+
 void PictureScaler::resize(int width, int height) {
   // An output with no pixels along one axis has none at all.
   if (width <= 0 || height <= 0) width = height = 0;
@@ -54,6 +69,8 @@ void PictureScaler::resize(int width, int height) {
   source_height_ = std::min(height, screen_height);
   columns_ = spans(width, source_width_);
   rows_ = spans(height, source_height_);
+  column_reach_ = reaches(columns_, source_width_);
+  row_reach_ = reaches(rows_, source_height_);
 }
 
 std::vector<std::uint8_t> PictureScaler::reduced(const Page& page) const {
@@ -122,6 +139,35 @@ Area PictureScaler::changed_area(const Page& before, const Page& after) const {
   const auto [x0, x1] = reach(columns_, left, right);
   const auto [y0, y1] = reach(rows_, top, bottom);
   return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::vector<Area> PictureScaler::changed_areas(const Page& before, const Page& after) const {
+  std::vector<Area> areas;
+  if (width() == 0 || height() == 0) return areas;
+  if (!column_groups_.empty() || !row_groups_.empty()) {
+    if (before != after) areas.push_back({0, 0, width(), height()});
+    return areas;
+  }
+  // Changes this close along a row are brought up to date as one part.
+  constexpr int near = 8;
+  for (int y = 0; y < screen_height; ++y) {
+    const std::uint8_t* a = before.data() + y * screen_width;
+    const std::uint8_t* b = after.data() + y * screen_width;
+    if (std::equal(a, a + screen_width, b)) continue;
+    const auto [top, bottom] = row_reach_[static_cast<std::size_t>(y)];
+    for (int x = 0; x < screen_width; ++x) {
+      if (a[x] == b[x]) continue;
+      int last = x;
+      for (int next = x + 1; next < screen_width && next - last <= near; ++next) {
+        if (a[next] != b[next]) last = next;
+      }
+      const int left = column_reach_[static_cast<std::size_t>(x)].first;
+      const int right = column_reach_[static_cast<std::size_t>(last)].second;
+      if (right > left && bottom > top) areas.push_back({left, top, right - left, bottom - top});
+      x = last;
+    }
+  }
+  return areas;
 }
 
 void PictureScaler::scale_area(const Page& page, const Area& area, std::uint32_t* out,

@@ -28,6 +28,11 @@ class PictureScaler {
   // The part of the output that differs between `before` and `after`: empty
   // when they are the same.
   Area changed_area(const Page& before, const Page& after) const;
+  // The same as a few smaller parts, each reaching over the changed pixels
+  // of one picture row that lie close together, so that bringing a scaled
+  // page up to date costs about what changed; none when nothing did. The
+  // whole output, shrinking.
+  std::vector<Area> changed_areas(const Page& before, const Page& after) const;
   // Writes only `area` of the scaled page; `out` points at its top left.
   void scale_area(const Page& page, const Area& area, std::uint32_t* out, int pitch) const;
 
@@ -42,7 +47,12 @@ class PictureScaler {
   // The page reduced to the size it is shown at along each axis that shrinks.
   std::vector<std::uint8_t> reduced(const Page& page) const;
 
+  // For each source pixel along an axis, the output pixels [first, second)
+  // that take it, also as the second pixel of a blend.
+  static std::vector<std::pair<int, int>> reaches(const std::vector<Span>& spans, int input);
+
   int source_width_ = screen_width, source_height_ = screen_height;
+  std::vector<std::pair<int, int>> column_reach_, row_reach_;
   std::vector<std::pair<int, int>> column_groups_, row_groups_;  // empty when not shrinking
   std::vector<Span> columns_, rows_;
 };

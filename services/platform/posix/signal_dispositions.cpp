@@ -2,10 +2,6 @@
 
 #include <signal.h>
 
-#if RINGSWEEP_WINDOW
-#include <SDL2/SDL_hints.h>
-#endif
-
 namespace ringsweep::signal_dispositions {
 
 namespace {
@@ -71,9 +67,6 @@ void set_fatal(int signal, void (*handler)(int)) {
 void start() {
   set(SIGPIPE, SIG_IGN, 0);
   set(SIGINT, SIG_IGN, 0);
-#if RINGSWEEP_WINDOW
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-#endif
 }
 
 void hand_to_terminal(const TerminalHandlers& handlers) {

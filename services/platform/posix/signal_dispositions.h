@@ -34,8 +34,8 @@
 
 namespace ringsweep::signal_dispositions {
 
-// Sets the dispositions every run has (SIGPIPE and SIGINT ignored, SDL's
-// handlers off), noting what each signal had before.
+// Sets the dispositions every run has (SIGPIPE and SIGINT ignored; the window
+// keeps SDL's handlers off), noting what each signal had before.
 void start();
 
 // The terminal session's handlers: `fatal` for the signals that end the

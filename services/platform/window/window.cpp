@@ -9,6 +9,7 @@
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/posix/process_exit.h"
 #include "services/platform/window/renderer_presenter.h"
+#include "services/platform/window/surface_presenter.h"
 #include "services/platform/window/wayland/wayland_presenter.h"
 #include "services/platform/window/wayland/wayland_seat.h"
 #include "services/platform/window/window_keys.h"
@@ -40,6 +41,8 @@ void no_session_bus_unless_there_is_one() {
 // buffer, never an invisible dummy, never a compositor without an input seat,
 // never a display it cannot draw in.
 bool start_video_on_a_desktop() {
+  // Every signal disposition is the program's own (signal_dispositions).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   keep_x_errors_from_ending_the_run();
   no_session_bus_unless_there_is_one();
@@ -88,12 +91,15 @@ void WindowPlatform::open_display() {
   // Chosen by measurement (bench/window_desktops.sh). On Wayland each of
   // SDL's renderers, the software one included, goes through OpenGL, and a
   // page there costs a hundred times the processor time of attaching a
-  // buffer prepared for it.
+  // buffer prepared for it. On X11 the window's own framebuffer takes only
+  // what changed, where a renderer copies the whole picture every time; an
+  // X server whose pixels are not 32-bit ones gets the software renderer.
   std::unique_ptr<WindowPresenter> presenter;
   if (wayland) {
     presenter = WaylandPresenter::create(window_);
   } else {
-    presenter = RendererPresenter::create(window_);
+    presenter = SurfacePresenter::create(window_);
+    if (!presenter) presenter = RendererPresenter::create(window_);
   }
   if (!presenter) fail("cannot draw in the window");
   picture_.emplace(std::move(presenter));

@@ -1,0 +1,174 @@
+// The desktop's libraries are loaded only for a desktop: a run without one
+// maps none of them, and a desktop whose libraries cannot be loaded gets the
+// run it would have without a window, with a message that says why.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/child_process.h"
+
+namespace ringsweep::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The shared objects that process `pid` has mapped, one path a line.
+std::string mapped_libraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line, found;
+  while (std::getline(maps, line)) {
+    const std::size_t path = line.find('/');
+    if (path != std::string::npos && line.find(".so", path) != std::string::npos) {
+      found += line.substr(path) + "\n";
+    }
+  }
+  return found;
+}
+
+// Reads from `fd` until `wanted` has come, at most `limit`.
+bool wait_for(int fd, const std::string& wanted, std::chrono::milliseconds limit) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  while (got.find(wanted) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    char buffer[256];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      got.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return false;
+    } else {
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  return true;
+}
+
+// Enter to go to the replay, then two Escapes: one of any two polls in a row
+// is a pace step's.
+constexpr const char* kEndTheRun = "\r\x1b\x1b";
+
+TEST(DesktopLibraries, ARunWithoutADesktopMapsNoneOfThem) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
+  close(ends[0]);
+  // The start-up line comes once the platform is chosen and its libraries loaded.
+  ASSERT_TRUE(wait_for(child.output, "1\r\n", 10s));
+  const std::string libraries = mapped_libraries(child.pid);
+  ASSERT_EQ(write(ends[1], kEndTheRun, 3), 3);
+  close(ends[1]);
+  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  close(child.output);
+  close(child.errors);
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  for (const char* desktop : {"SDL", "X11", "xcb", "wayland", "GL", "ringsweep-window"}) {
+    EXPECT_EQ(libraries.find(desktop), std::string::npos) << desktop << " in:\n" << libraries;
+  }
+}
+
+// A copy of the program in a folder of its own, with or without a window
+// module beside it.
+struct ProgramCopy {
+  fs::path folder;
+  ProgramCopy() {
+    char name[] = "/tmp/ringsweep-copy-XXXXXX";
+    folder = mkdtemp(name);
+    fs::copy_file(RINGSWEEP_BINARY, folder / "ringsweep");
+  }
+  ~ProgramCopy() { fs::remove_all(folder); }
+  std::string program() const { return (folder / "ringsweep").string(); }
+  // The window module as built, with the name of one library it needs
+  // changed into that of a library nowhere to be found.
+  void add_module_needing_a_missing_library() const {
+    std::ifstream in(RINGSWEEP_WINDOW_MODULE_FILE, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string module = bytes.str();
+    const std::string needed = "libSDL2-2.0.so.0", missing = "libSDL2-0.0.so.0";
+    const std::size_t at = module.find(needed);
+    ASSERT_NE(at, std::string::npos);
+    module.replace(at, needed.size(), missing);
+    ASSERT_EQ(module.find(needed), std::string::npos);
+    std::ofstream(folder / "ringsweep-window.so", std::ios::binary) << module;
+  }
+};
+
+struct MissingCase {
+  const char* name;
+  bool module_there;
+  const char* said;  // what the message names
+};
+
+class MissingWindowLibraries : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingWindowLibraries, ARedirectedRunGoesOnHeadlessAndSaysWhy) {
+  ProgramCopy copy;
+  if (GetParam().module_there) copy.add_module_needing_a_missing_library();
+  const int input = file_holding(std::string(767, 'x'));
+  // No server is needed: the libraries are looked for before any is reached.
+  const Child child =
+      spawn_program(copy.program().c_str(), Launch{input, piped, piped, {{"DISPLAY", ":97"}}});
+  close(input);
+  std::string output, errors;
+  std::thread out_reader([&] { output = read_all(child.output); });
+  std::thread err_reader([&] { errors = read_all(child.errors); });
+  const std::optional<int> status = wait_for_exit(child.pid, 20s);
+  out_reader.join();
+  err_reader.join();
+  ASSERT_TRUE(status && WIFEXITED(*status)) << "crashed or hung";
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(output, "1\r\n");
+  EXPECT_EQ(errors.rfind("ringsweep: the window's libraries cannot be loaded, so the run goes on "
+                         "without a window: ",
+                         0),
+            0u)
+      << errors;
+  EXPECT_NE(errors.find(GetParam().said), std::string::npos) << errors;
+}
+
+TEST_P(MissingWindowLibraries, ARunInATerminalShowsThePictureThere) {
+  ProgramCopy copy;
+  if (GetParam().module_there) copy.add_module_needing_a_missing_library();
+  const PseudoTerminal terminal = open_pseudo_terminal();
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const Child child = spawn_program(
+      copy.program().c_str(),
+      Launch{ends[0], terminal.far_end, piped, {{"DISPLAY", ":97"}, {"TERM", "xterm"}}});
+  close(ends[0]);
+  close(terminal.far_end);
+  // The picture's screen: the terminal's alternate one.
+  EXPECT_TRUE(wait_for(terminal.near_end, "\x1b[?1049h", 10s));
+  ASSERT_EQ(write(ends[1], kEndTheRun, 3), 3);
+  close(ends[1]);
+  std::thread drain([&] { read_all(terminal.near_end); });
+  const std::optional<int> status = wait_for_exit(child.pid, 20s);
+  close(terminal.near_end);
+  drain.join();
+  const std::string errors = read_all(child.errors);
+  ASSERT_TRUE(status && WIFEXITED(*status)) << "crashed or hung";
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_NE(errors.find(GetParam().said), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, MissingWindowLibraries,
+                         ::testing::Values(MissingCase{"NoWindowModule", false,
+                                                       "ringsweep-window.so"},
+                                           MissingCase{"NoSdl", true, "libSDL2-0.0.so.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ringsweep::testing
