@@ -2,18 +2,23 @@
 
 namespace ringsweep {
 
-void PageInFlight::sent(unsigned answers, Clock::time_point now) {
-  in_flight_ = true;
-  answers_before_ = answers;
+void PageInFlight::sent(Clock::time_point now) {
+  ++asked_;
+  given_up_ = false;
   sent_at_ = now;
 }
 
 void PageInFlight::update(unsigned answers, Clock::time_point now) {
-  if (answers != answers_before_ || now >= sent_at_ + longest_wait) in_flight_ = false;
+  answered_ = answers - surplus_;
+  if (answered_ > asked_) {
+    surplus_ += answered_ - asked_;
+    answered_ = asked_;
+  }
+  if (in_flight() && now >= sent_at_ + longest_wait) given_up_ = true;
 }
 
 std::optional<PageInFlight::Clock::time_point> PageInFlight::deadline() const {
-  if (!in_flight_) return std::nullopt;
+  if (!in_flight()) return std::nullopt;
   return sent_at_ + longest_wait;
 }
 

@@ -12,6 +12,11 @@ namespace ringsweep {
 // answering). Over a slow link, where everything written is taken at once and
 // queued further on, this keeps the queue to one page, so the sequence that
 // puts the terminal back arrives soon after the run ends.
+//
+// Answers are counted: a terminal answers in order, so the newest page has
+// arrived once there are as many answers as questions, late answers to pages
+// given up on included. More answers than questions (a terminal that sends
+// them unasked) count for no later question.
 class PageInFlight {
  public:
   using Clock = std::chrono::steady_clock;
@@ -20,18 +25,21 @@ class PageInFlight {
   // The question that ends each page: the primary device attributes.
   static constexpr std::string_view question = "\x1b[c";
 
-  // A page and its question went out at `now`, with `answers` answers come so far.
-  void sent(unsigned answers, Clock::time_point now);
-  // With `answers` answers come by `now`: the page has arrived once one more
-  // came, or is given up on once the wait is over.
+  // A page and its question went out at `now`.
+  void sent(Clock::time_point now);
+  // `answers` answers have come in all by `now`: the newest page has arrived
+  // once they answer its question, and is given up on once its wait is over.
   void update(unsigned answers, Clock::time_point now);
-  bool in_flight() const { return in_flight_; }
+  // Whether the newest page's question is still waiting for its answer.
+  bool in_flight() const { return !given_up_ && answered_ < asked_; }
   // When waiting for the answer gives up, while a page is in flight.
   std::optional<Clock::time_point> deadline() const;
 
  private:
-  bool in_flight_ = false;
-  unsigned answers_before_ = 0;
+  unsigned asked_ = 0;
+  unsigned answered_ = 0;  // answers to questions, in order
+  unsigned surplus_ = 0;   // answers that answer no question
+  bool given_up_ = false;
   Clock::time_point sent_at_{};
 };
 

@@ -135,7 +135,7 @@ void TerminalPlatform::present_if_ready() {
   behind_ = false;
   if (answers_ && !page.empty()) {
     output_.send(PageInFlight::question);
-    in_flight_.sent(keys_.replies().device_attributes, Clock::now());
+    in_flight_.sent(Clock::now());
   }
 }
 
