@@ -20,8 +20,8 @@
 #include <termios.h>
 
 #include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/terminal/canvas/cell_grid.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
-#include "services/platform/terminal/canvas/terminal_picture.h"
 #include "services/platform/terminal/picture_mode.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scripted_run.h"

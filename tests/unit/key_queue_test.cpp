@@ -1,6 +1,6 @@
 #include "services/platform/keys/key_queue.h"
 
-#include "services/platform/keys/terminal_keys_input.h"
+#include "services/platform/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -190,15 +190,17 @@ void PrintTo(const TerminalStream& stream, std::ostream* out) {
 class TerminalKeyStream : public ::testing::TestWithParam<TerminalStream> {};
 
 TEST_P(TerminalKeyStream, EachPollTakes) {
-  TerminalKeys keys;
-  TerminalKeys::Clock::time_point now{std::chrono::seconds(1)};
+  KeyQueue queue;
+  KeyDecoder decoder(queue);
+  KeyDecoder::Clock::time_point now{std::chrono::seconds(1)};
   std::vector<std::string> taken;
   for (const TerminalStep& step : GetParam().steps) {
     now += std::chrono::milliseconds(step.after);
     if (step.poll) {
-      taken.push_back(keys.take(step.look, now).value_or(""));
+      decoder.settle(now);
+      taken.push_back(queue.take(step.look).value_or(""));
     } else {
-      keys.feed(step.bytes, now);
+      decoder.feed(step.bytes, now);
     }
   }
   EXPECT_EQ(taken, GetParam().polls);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/platform/keys/terminal_keys.h"
+#include "services/platform/keys/key_decoder.h"
 #include "services/platform/posix/fd_io.h"
 
 namespace ringsweep {

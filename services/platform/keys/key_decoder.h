@@ -2,15 +2,16 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "services/platform/keys/key_queue.h"
+
 namespace ringsweep {
 
-// Turns the bytes a terminal sends into key strings. A pure function of the
-// bytes and the times they arrive at, so a test can replay any split:
+// Turns the bytes a terminal sends into keys in a key queue. A pure function
+// of the bytes and the times they arrive at, so a test can replay any split:
 // - CR and LF are Enter (code 13); Ctrl+C, the break key, gives no key;
 // - ESC on its own is Escape once no byte follows within 30 ms;
 // - ESC [ D, ESC O D and ESC [ 1 ; n D are the left arrow (NUL "K"); the same
@@ -25,7 +26,9 @@ namespace ringsweep {
 //   Alt with a key that starts a sequence never holds back the keys after it;
 //   one longer than any key is a reply, dropped whole up to its final byte;
 // - an ESC inside a string that no backslash follows starts anew;
-// - other bytes are their character; UTF-8 up to U+00FF gives its code.
+// - other bytes are their character; UTF-8 up to U+00FF gives its code;
+// - a terminal does not mark a held key's automatic repeats, so an arrow just
+//   like the newest waiting key counts as a repeat of it.
 // What the terminal has replied during the run, asked or of its own accord:
 // the decoder takes these out of the keys and notes them here.
 struct TerminalReplies {
@@ -43,11 +46,16 @@ class KeyDecoder {
   // Past this many parameter bytes a control sequence is no key.
   static constexpr std::size_t longest_csi = 32;
 
+  // A decoder that puts the keys into `keys`, which outlives it.
+  explicit KeyDecoder(KeyQueue& keys) : keys_(keys) {}
+  KeyDecoder(const KeyDecoder&) = delete;
+  KeyDecoder& operator=(const KeyDecoder&) = delete;
+
   void feed(std::string_view bytes, Clock::time_point now);
 
-  // The oldest decoded key, if any; a pending lone ESC becomes Escape here
-  // once its wait is over.
-  std::optional<std::string> next(Clock::time_point now);
+  // A pending lone ESC becomes Escape once its wait is over at `now`: every
+  // look at the keys comes here first.
+  void settle(Clock::time_point now);
 
   // When a pending lone ESC turns into Escape, if one is pending.
   std::optional<Clock::time_point> deadline() const;
@@ -77,7 +85,7 @@ class KeyDecoder {
   void note_reply(unsigned char final_byte);
   // The ESC before the sequence under way was the Escape key after all.
   void escape_was_a_key();
-  void emit(std::string key) { keys_.push_back(std::move(key)); }
+  void emit(std::string key);
 
   State state_ = State::ground;
   Clock::time_point escape_at_{};
@@ -88,7 +96,7 @@ class KeyDecoder {
   bool csi_too_long_ = false;
   int utf8_left_ = 0;
   std::uint32_t utf8_code_ = 0;
-  std::deque<std::string> keys_;
+  KeyQueue& keys_;
   TerminalReplies replies_;
 };
 

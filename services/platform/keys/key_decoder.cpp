@@ -1,4 +1,4 @@
-#include "services/platform/keys/terminal_keys.h"
+#include "services/platform/keys/key_decoder.h"
 
 #include <utility>
 
@@ -17,16 +17,21 @@ void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
   for (char byte : bytes) take(static_cast<unsigned char>(byte), now);
 }
 
-std::optional<std::string> KeyDecoder::next(Clock::time_point now) {
-  if (keys_.empty() && state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
+void KeyDecoder::settle(Clock::time_point now) {
+  if (state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
     state_ = State::ground;
     escape_before_ = false;  // two ESCs at once are one Escape
     emit(escape_key);
   }
-  if (keys_.empty()) return std::nullopt;
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+}
+
+void KeyDecoder::emit(std::string key) {
+  const std::string* newest = keys_.newest();
+  if (newest && *newest == key && is_pace_arrow(key)) {
+    keys_.push_repeat(std::move(key));
+  } else {
+    keys_.push(std::move(key));
+  }
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
