@@ -4,11 +4,11 @@
 
 #include "control/double_double.h"
 
-#include "tests/support/stored_value.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include "tests/support/stored_value.h"
 
 namespace ringsweep {
 namespace {
@@ -97,7 +97,7 @@ class RoundingToFloat : public ::testing::TestWithParam<Rounding> {};
 
 TEST_P(RoundingToFloat, HappensOnceOnTheWholeValue) {
   const Rounding& row = GetParam();
-  EXPECT_EQ(ringsweep::testing::bits(rounded_to_float(row.hi, row.lo)), row.float_bits)
+  EXPECT_EQ(testing::bits(rounded_to_float(row.hi, row.lo)), row.float_bits)
       << std::hexfloat << row.hi << " + " << row.lo;
 }
 
