@@ -162,10 +162,12 @@ TEST(PersonPresses, HeadlessOneEscapeEndsTheReplayAlsoInALongPause) {
     ASSERT_FALSE(program.ended()) << "the run ended before the Escape";
     const auto pressed = Clock::now();
     program.type("\x1b");
-    const std::optional<int> status = program.wait_for_exit(2s);
+    const std::optional<int> status = program.wait_for_exit(5s);
     ASSERT_TRUE(status.has_value()) << lefts << " Lefts: one Escape did not end the run";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    EXPECT_LT(Clock::now() - pressed, 1s) << "the run waited for the pause";
+    // Some 4.9 s of the longest pause would be left: ending within 2 s is
+    // not waiting for it, even on a busy machine.
+    EXPECT_LT(Clock::now() - pressed, 2s) << "the run waited for the pause";
     EXPECT_TRUE(same_settings(program.settings_now(), program.settings_at_start()));
   }
 }
