@@ -30,6 +30,8 @@ FUZZ_DIR ?= build-fuzz
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# More for ctest in `make test`, such as "-L unit" for the unit tests alone.
+CTEST_FLAGS ?=
 
 .PHONY: run test test-sanitize test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
 	cross-deps cross-configure cpu-check clean format \
@@ -46,7 +48,7 @@ test: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CXX_FLAG) \
 	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package $(CTEST_FLAGS)
 
 # The sanitizers look at the code that runs, not at how long it takes: the
 # tests that time the replay's pace, its longest pauses and its processor

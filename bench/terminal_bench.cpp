@@ -14,8 +14,9 @@
 #include "services/platform/terminal/canvas/kitty_canvas.h"
 #endif
 #include "services/platform/common/page_book.h"
+#include "services/platform/terminal/canvas/cell_grid.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 #include "services/platform/terminal/canvas/sixel_canvas.h"
-#include "services/platform/terminal/canvas/terminal_picture.h"
 #include "services/platform/terminal/picture_mode.h"
 #include "services/start_run.h"
 

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/terminal/canvas/cell_grid.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
-#include "services/platform/terminal/canvas/terminal_picture.h"
 #include "tests/support/emulator_window.h"
 #include "tests/support/scripted_run.h"
 #include "tests/support/x11_session.h"

@@ -1,7 +1,7 @@
 // libFuzzer target for the terminal key decoder. The input is a sequence of
 // arrivals: a byte of milliseconds to wait, a byte of length, then that many
-// bytes. Whatever arrives, decoding must end, never give more keys than bytes
-// (plus the one Escape a wait can complete), only give key strings the
+// bytes. Whatever arrives, decoding must end, never queue more keys than bytes
+// (plus the one Escape a wait can complete), only queue key strings the
 // decoder can make, and never keep the keys from the user: a carriage return
 // that comes a second after all of it is Enter.
 
@@ -13,11 +13,13 @@
 #include <string_view>
 
 #include "services/keyboard.h"
-#include "services/platform/keys/terminal_keys.h"
+#include "services/platform/keys/key_decoder.h"
+#include "services/platform/keys/key_queue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using ringsweep::KeyDecoder;
-  KeyDecoder decoder;
+  ringsweep::KeyQueue queue;
+  KeyDecoder decoder(queue);
   KeyDecoder::Clock::time_point now{std::chrono::seconds(1)};
   std::size_t fed = 0, keys = 0;
   for (std::size_t at = 0; at + 2 <= size;) {
@@ -26,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.feed(std::string_view(reinterpret_cast<const char*>(data + at + 2), length), now);
     fed += length;
     at += 2 + length;
-    for (auto key = decoder.next(now); key; key = decoder.next(now)) {
-      const bool one_byte = key->size() == 1 && (*key)[0] != '\x03';
-      const bool arrow = *key == ringsweep::left_arrow_key || *key == ringsweep::right_arrow_key;
+    decoder.settle(now);
+    for (const std::string& key : queue.take_all()) {
+      const bool one_byte = key.size() == 1 && key[0] != '\x03';
+      const bool arrow = key == ringsweep::left_arrow_key || key == ringsweep::right_arrow_key;
       if (!one_byte && !arrow) std::abort();
       if (++keys > fed + 1) std::abort();
     }
@@ -36,10 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   now += std::chrono::seconds(1);
   decoder.feed("\r", now);
+  decoder.settle(now);
   std::optional<std::string> last;
-  for (auto key = decoder.next(now); key; key = decoder.next(now)) {
+  for (std::string& key : queue.take_all()) {
     if (++keys > fed + 2) std::abort();
-    last = key;
+    last = std::move(key);
   }
   if (last != "\r") std::abort();
   return 0;

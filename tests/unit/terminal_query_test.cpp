@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/platform/keys/terminal_keys.h"
+#include "services/platform/keys/key_decoder.h"
 #include "services/platform/terminal/picture_mode.h"
 
 namespace ringsweep {
@@ -155,15 +155,15 @@ TEST(OverlongAnswer, IsDroppedWholeWhereverTheQueryEnds) {
       const KeyDecoder::Clock::time_point t{std::chrono::seconds(1)};
       reader.feed(std::string_view(answer).substr(0, cut), t);
       reader.close();
-      KeyDecoder decoder;
+      KeyQueue queue;
+      KeyDecoder decoder(queue);
       for (const KeyArrival& arrival : reader.take_key_arrivals()) {
         decoder.feed(arrival.bytes, arrival.at);
       }
       decoder.feed(std::string_view(answer).substr(cut), t + 1ms);
       decoder.feed("x", t + 2ms);
-      std::vector<std::string> keys;
-      while (auto key = decoder.next(t + 100ms)) keys.push_back(*key);
-      EXPECT_EQ(keys, std::vector<std::string>{"x"})
+      decoder.settle(t + 100ms);
+      EXPECT_EQ(queue.take_all(), std::vector<std::string>{"x"})
           << "cut at " << cut << " of " << ::testing::PrintToString(answer.substr(0, 4));
     }
   }

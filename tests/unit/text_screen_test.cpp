@@ -18,7 +18,7 @@ namespace {
 // own, for the start-up line and its clearing; `screen_entered` as the
 // back-end says. The text screen runs in a child, so the test's own standard
 // output stays as it is.
-std::string written_on_a_terminal(bool screen_entered) {
+std::string written_on_a_terminal(TextScreen::AlternateScreen screen) {
   const int near = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (near < 0 || grantpt(near) != 0 || unlockpt(near) != 0) return "no pseudo-terminal";
   const int far = open(ptsname(near), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -30,7 +30,7 @@ std::string written_on_a_terminal(bool screen_entered) {
   if (child == 0) {
     dup2(far, STDOUT_FILENO);
     setenv("TERM", "xterm-256color", 1);
-    TextScreen text(screen_entered);
+    TextScreen text(screen);
     text.write_line("1");
     text.clear();
     _exit(0);
@@ -54,7 +54,7 @@ std::string written_on_a_terminal(bool screen_entered) {
 // line and clears it on the alternate screen, and leaves that screen: the
 // shell's screen is never touched.
 TEST(TextScreen, WritesOnTheAlternateScreenAndLeavesIt) {
-  const std::string out = written_on_a_terminal(false);
+  const std::string out = written_on_a_terminal(TextScreen::AlternateScreen::entered_for_the_text);
   EXPECT_TRUE(out.starts_with("\x1b[?1049h")) << ::testing::PrintToString(out);
   EXPECT_NE(out.find("1\r\n"), std::string::npos) << ::testing::PrintToString(out);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(out);
@@ -64,7 +64,7 @@ TEST(TextScreen, WritesOnTheAlternateScreenAndLeavesIt) {
 // Where the back-end has put the terminal on its alternate screen, the text
 // screen leaves the screens to it.
 TEST(TextScreen, OnAnEnteredScreenLeavesTheScreensAlone) {
-  const std::string out = written_on_a_terminal(true);
+  const std::string out = written_on_a_terminal(TextScreen::AlternateScreen::held_by_the_back_end);
   EXPECT_EQ(out.find("1049"), std::string::npos) << ::testing::PrintToString(out);
   EXPECT_TRUE(out.starts_with("1\r\n")) << ::testing::PrintToString(out);
 }

@@ -17,9 +17,9 @@ constexpr std::string_view enter_alternate = "\x1b[?1049h";
 constexpr std::string_view leave_alternate = "\x1b[?1049l";
 }  // namespace
 
-TextScreen::TextScreen(bool screen_entered)
+TextScreen::TextScreen(AlternateScreen screen)
     : terminal_(::isatty(STDOUT_FILENO) == 1 && places_cursor(std::getenv("TERM"))),
-      screen_entered_(screen_entered) {}
+      screen_entered_(screen == AlternateScreen::held_by_the_back_end) {}
 
 void TextScreen::write_line(std::string_view text) {
   std::string bytes;

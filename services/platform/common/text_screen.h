@@ -11,10 +11,12 @@ namespace ringsweep {
 // shell's screen, its scrollback and its cursor are never touched.
 class TextScreen {
  public:
-  // `screen_entered`: the back-end puts the terminal on its alternate screen
-  // before the first line and keeps it there. Otherwise the text screen
-  // enters it for the line itself and leaves it once cleared.
-  explicit TextScreen(bool screen_entered = false);
+  // Who puts a terminal on its alternate screen: the text screen itself, for
+  // the line, leaving it once cleared; or the back-end, before the first line,
+  // keeping it there.
+  enum class AlternateScreen { entered_for_the_text, held_by_the_back_end };
+
+  explicit TextScreen(AlternateScreen screen = AlternateScreen::entered_for_the_text);
 
   // The text and CR LF: the cursor goes to column 1 of the next row.
   void write_line(std::string_view text);

@@ -6,14 +6,15 @@
 #include <thread>
 
 #include "services/platform/posix/launcher_start.h"
+#include "services/platform/posix/own_terminal.h"
 #include "services/platform/posix/standard_descriptors.h"
 
 namespace ringsweep {
 
-KeyInput::KeyInput(bool window_keys) {
+KeyInput::KeyInput(Beside beside) {
   if (UniqueFd fd = open_own_terminal(STDIN_FILENO, O_RDONLY)) {
     terminal_.emplace(std::move(fd));
-  } else if (!(window_keys && !standard_input_was_closed() &&
+  } else if (!(beside == Beside::window_keys && !standard_input_was_closed() &&
                started_by_a_launcher(STDIN_FILENO))) {
     redirected_.emplace(STDIN_FILENO);
   }
@@ -35,7 +36,7 @@ void KeyInput::wait_until(Clock::time_point deadline) {
 
 void KeyInput::pause_until(Clock::time_point deadline) {
   if (terminal_) {
-    terminal_->wait_until(deadline, /*enter_or_escape_ends_it=*/true);
+    terminal_->wait_until(deadline, WaitEnds::at_enter_or_escape);
   } else {
     std::this_thread::sleep_until(deadline);
   }

@@ -4,7 +4,7 @@
 
 #include "services/platform.h"
 #include "services/platform/keys/input_bytes.h"
-#include "services/platform/keys/terminal_keys_input.h"
+#include "services/platform/keys/terminal_key_input.h"
 
 namespace ringsweep {
 
@@ -15,12 +15,15 @@ class KeyInput {
  public:
   using Clock = KeyDecoder::Clock;
 
+  // Which keys a back-end has besides standard input's: none, or a window's.
+  enum class Beside { nothing, window_keys };
+
   // Looks at standard input once: a terminal when it is one the program can
-  // open for itself, redirected otherwise. A back-end with `window_keys` of
-  // its own counts a desktop launcher's start (standard input on /dev/null,
-  // no controlling terminal) as neither: nobody redirected anything there, so
-  // standard input gives no keys and the window's count.
-  explicit KeyInput(bool window_keys = false);
+  // open for itself, redirected otherwise. Beside a window's keys, a desktop
+  // launcher's start (standard input on /dev/null, no controlling terminal)
+  // is neither: nobody redirected anything there, so standard input gives no
+  // keys and the window's count.
+  explicit KeyInput(Beside beside = Beside::nothing);
 
   bool is_terminal() const { return terminal_.has_value(); }
   // The terminal hung up: the next poll ends the run.

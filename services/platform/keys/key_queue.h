@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/keyboard.h"
 
@@ -34,6 +35,10 @@ inline KeyFate key_fate(KeyLook look, const std::string& key) {
   }
   return KeyFate::drop;
 }
+
+// Where a back-end's wait for a deadline ends: there, or sooner, once a
+// person's Enter or Escape waits (a pause gives way to them).
+enum class WaitEnds { at_deadline, at_enter_or_escape };
 
 // A person's keys that arrived between two polls, oldest first, at most
 // `capacity` of them, each waiting for the look that acts on it. A held key
@@ -91,6 +96,16 @@ class KeyQueue {
       }
     }
     return std::nullopt;
+  }
+
+  // Every waiting key, oldest first, whichever look acts on it; none waits
+  // after. For a reader that wants every key as it comes, such as the
+  // decoder's checks.
+  std::vector<std::string> take_all() {
+    std::vector<std::string> all(std::make_move_iterator(keys_.begin()),
+                                 std::make_move_iterator(keys_.end()));
+    keys_.clear();
+    return all;
   }
 
   // Whether an Enter or an Escape waits: a pause gives way to it.

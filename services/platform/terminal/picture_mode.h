@@ -5,6 +5,7 @@
 
 #include "services/platform/common/terminal_type.h"
 #include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
 #include "services/platform/terminal/terminal_query.h"
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "services/platform/posix/fd_io.h"
+#include "services/platform/posix/own_terminal.h"
 #include "services/platform/posix/process_exit.h"
 #include "services/platform/posix/terminal_session.h"
 #include "services/platform/terminal/terminal_query.h"
@@ -101,6 +102,9 @@ void TerminalPlatform::relayout(bool resized) {
   if (resized && answers_ && mode_.graphics == PixelGraphics::sixel) {
     output_.send(sixel_size_question);
   }
+  // After a stop the answers to the pages before it may never come: the
+  // picture is drawn anew at once.
+  if (resized) in_flight_.forget();
   canvas_ = make_canvas(mode_, size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.
@@ -154,14 +158,14 @@ KeyPoll TerminalPlatform::poll_key(KeyLook look) {
 }
 
 void TerminalPlatform::pause_for(std::chrono::milliseconds duration) {
-  wait_until(Clock::now() + duration, /*enter_or_escape_ends_it=*/true);
+  wait_until(Clock::now() + duration, WaitEnds::at_enter_or_escape);
 }
 
 // Sleeps until `deadline` while the terminal has the program's attention:
 // keys are read as they come (so a lone ESC is timed right), queued output is
 // written as the terminal takes it, and a resize is drawn at once. A pause
 // ends early once a person's Enter or Escape waits.
-void TerminalPlatform::wait_until(Clock::time_point deadline, bool enter_or_escape_ends_it) {
+void TerminalPlatform::wait_until(Clock::time_point deadline, WaitEnds ends) {
   for (;;) {
     if (terminal_session::take_redraw() && open_) relayout();
     output_.flush();
@@ -171,7 +175,7 @@ void TerminalPlatform::wait_until(Clock::time_point deadline, bool enter_or_esca
     // A terminal that hung up ends the run at the next key poll: no pause
     // is worth waiting out for it.
     if (now >= deadline || keys_.gone()) return;
-    if (enter_or_escape_ends_it && keys_.holds_enter_or_escape()) return;
+    if (ends == WaitEnds::at_enter_or_escape && keys_.holds_enter_or_escape()) return;
     Clock::time_point wake_at = deadline;
     if (const auto escape = keys_.deadline()) wake_at = std::min(wake_at, *escape);
     if (const auto given_up = in_flight_.deadline(); given_up && behind_) {

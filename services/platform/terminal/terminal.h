@@ -8,8 +8,8 @@
 #include "services/platform/common/page_book.h"
 #include "services/platform/common/text_screen.h"
 #include "services/platform/keys/key_input.h"
+#include "services/platform/terminal/canvas/cell_grid.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
-#include "services/platform/terminal/canvas/terminal_picture.h"
 #include "services/platform/terminal/page_in_flight.h"
 #include "services/platform/terminal/picture_mode.h"
 #include "services/platform/terminal/terminal_output.h"
@@ -39,14 +39,15 @@ class TerminalPlatform final : public Platform {
   explicit TerminalPlatform(UniqueFd picture_fd);
 
   // Fits the picture to the terminal's size now and draws it anew; a sixel
-  // terminal resized since the start is asked again for its largest image.
+  // terminal resized or continued since the start is asked again for its
+  // largest image.
   void relayout(bool resized = true);
   void take_replies();
   void present_if_ready();
   void take_last_answer();
-  void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
+  void wait_until(FramePacer::Clock::time_point deadline, WaitEnds ends = WaitEnds::at_deadline);
 
-  TextScreen text_{true};  // on the alternate screen, which the session enters
+  TextScreen text_{TextScreen::AlternateScreen::held_by_the_back_end};  // the session enters it
   TerminalOutput output_;
   KeyInput keys_;
   FramePacer pacer_;

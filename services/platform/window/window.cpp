@@ -128,7 +128,7 @@ KeyPoll WindowPlatform::poll_key(KeyLook look) {
 }
 
 void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
-  wait_until(Clock::now() + duration, /*enter_or_escape_ends_it=*/true);
+  wait_until(Clock::now() + duration, WaitEnds::at_enter_or_escape);
 }
 
 // Handles every event that has arrived; a storm of resizes is painted once.
@@ -143,10 +143,10 @@ void WindowPlatform::take_pending_events() {
 
 // Sleeps on the window's events until `deadline`, handling each as it comes;
 // a pause no longer once an Enter or an Escape pressed in the window waits.
-void WindowPlatform::wait_until(Clock::time_point deadline, bool enter_or_escape_ends_it) {
+void WindowPlatform::wait_until(Clock::time_point deadline, WaitEnds ends) {
   take_pending_events();
   for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
-    if (enter_or_escape_ends_it && window_keys_.holds_enter_or_escape()) return;
+    if (ends == WaitEnds::at_enter_or_escape && window_keys_.holds_enter_or_escape()) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) {

@@ -37,7 +37,7 @@ class WindowPlatform final : public Platform {
 
   void handle(const SDL_Event& event);
   void take_pending_events();
-  void wait_until(FramePacer::Clock::time_point deadline, bool enter_or_escape_ends_it = false);
+  void wait_until(FramePacer::Clock::time_point deadline, WaitEnds ends = WaitEnds::at_deadline);
   void toggle_fullscreen();
   void close();
   bool display_lost() const;
@@ -45,8 +45,8 @@ class WindowPlatform final : public Platform {
   [[noreturn]] void fail(const char* what);
 
   TextScreen text_;
-  KeyInput standard_input_{/*window_keys=*/true};  // the keys, when redirected
-  KeyQueue window_keys_;                           // the keys otherwise
+  KeyInput standard_input_{KeyInput::Beside::window_keys};  // the keys, when redirected
+  KeyQueue window_keys_;                                    // the keys otherwise
   FramePacer pacer_;
 
   SDL_Window* window_ = nullptr;

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "services/platform/terminal/canvas/cell_grid.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
-#include "services/platform/terminal/canvas/terminal_picture.h"
 
 namespace ringsweep {
 

@@ -1,5 +1,8 @@
 #include "services/platform/terminal/canvas/screen_codes.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "services/palette.h"
 
 namespace ringsweep {
@@ -11,6 +14,30 @@ namespace {
 constexpr int ansi_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
+
+int nearest_256(int palette_colour) {
+  const Rgb& c = palette[static_cast<std::size_t>(palette_colour)];
+  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+  const auto level = [&](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
+    }
+    return best;
+  };
+  const int r = level(c.r), g = level(c.g), b = level(c.b);
+  const auto distance = [&](int x, int y, int z) {
+    return (x - c.r) * (x - c.r) + (y - c.g) * (y - c.g) + (z - c.b) * (z - c.b);
+  };
+  const int cube = 16 + 36 * r + 6 * g + b;
+  const int cube_distance = distance(levels[r], levels[g], levels[b]);
+  // The grey ramp 232..255 runs from 8 to 238 in steps of 10.
+  const int average = (c.r + c.g + c.b) / 3;
+  const int grey = std::clamp((average - 8 + 5) / 10, 0, 23);
+  const int grey_value = 8 + 10 * grey;
+  if (distance(grey_value, grey_value, grey_value) < cube_distance) return 232 + grey;
+  return cube;
+}
 
 void append_colour(std::string& out, int layer, int colour, ColourDepth depth) {
   const Rgb& c = palette[static_cast<std::size_t>(colour)];

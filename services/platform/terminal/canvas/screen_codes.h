@@ -2,11 +2,20 @@
 
 #include <string>
 
-#include "services/platform/terminal/canvas/terminal_picture.h"
+#include "services/platform/terminal/canvas/cell_grid.h"
 
 namespace ringsweep {
 
-// The escape codes every canvas writes around its picture.
+// The colours a terminal shows and the escape codes every canvas writes
+// around its picture.
+
+// The colours a terminal shows: any 24-bit colour, the 256-colour palette, or
+// the Linux console's 16 (bright ones in the foreground only).
+enum class ColourDepth { direct, palette256, console16 };
+
+// The xterm 256-colour index nearest to a palette colour, from the colour
+// cube and the grey ramp (never the theme's own 16 colours).
+int nearest_256(int palette_colour);
 
 // Appends the code that sets palette colour `colour` as the foreground
 // (`layer` 38) or the background (`layer` 48) in colours of `depth`.

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "services/platform/terminal/canvas/cell_grid.h"
 #include "services/platform/terminal/canvas/pixel_layout.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 #include "services/platform/terminal/canvas/terminal_canvas.h"
-#include "services/platform/terminal/canvas/terminal_picture.h"
 
 namespace ringsweep {
 

@@ -1,4 +1,4 @@
-#include "services/platform/keys/terminal_keys.h"
+#include "services/platform/keys/key_decoder.h"
 
 #include <utility>
 
@@ -17,16 +17,25 @@ void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
   for (char byte : bytes) take(static_cast<unsigned char>(byte), now);
 }
 
-std::optional<std::string> KeyDecoder::next(Clock::time_point now) {
-  if (keys_.empty() && state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
+void KeyDecoder::settle(Clock::time_point now) {
+  if (state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
+    key_at_ = now;
     state_ = State::ground;
     escape_before_ = false;  // two ESCs at once are one Escape
     emit(escape_key);
   }
-  if (keys_.empty()) return std::nullopt;
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+}
+
+void KeyDecoder::emit(std::string key) {
+  const std::string* newest = keys_.newest();
+  const bool arrow = is_pace_arrow(key);
+  const bool soon_after = key_at_ - arrow_at_ < repeat_gap;
+  if (arrow) arrow_at_ = key_at_;
+  if (newest && *newest == key && arrow && soon_after) {
+    keys_.push_repeat(std::move(key));
+  } else {
+    keys_.push(std::move(key));
+  }
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
@@ -35,6 +44,7 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
+  key_at_ = now;
   abandon_late_sequence(now);
   if (!continue_sequence(byte, now)) start_from_ground(byte, now);
 }

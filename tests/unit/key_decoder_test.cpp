@@ -1,4 +1,4 @@
-#include "services/platform/keys/terminal_keys.h"
+#include "services/platform/keys/key_decoder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,18 +22,35 @@ struct Arrival {
   std::string bytes;
 };
 
+// Every key the decoder puts into the queue, in order, taken as they come.
+class Decoded {
+ public:
+  void feed(std::string_view bytes, Clock::time_point now) {
+    decoder_.feed(bytes, now);
+    take(now);
+  }
+  // The keys so far, a lone ESC whose wait is over at `now` among them.
+  std::vector<std::string>& take(Clock::time_point now) {
+    decoder_.settle(now);
+    for (std::string& key : queue_.take_all()) keys_.push_back(std::move(key));
+    return keys_;
+  }
+  KeyDecoder& decoder() { return decoder_; }
+
+ private:
+  KeyQueue queue_;
+  KeyDecoder decoder_{queue_};
+  std::vector<std::string> keys_;
+};
+
 std::vector<std::string> decode(const std::vector<Arrival>& arrivals) {
-  KeyDecoder decoder;
+  Decoded decoded;
   Clock::time_point now{std::chrono::seconds(1)};
-  std::vector<std::string> keys;
   for (const Arrival& a : arrivals) {
     now += milliseconds(a.after);
-    decoder.feed(a.bytes, now);
-    while (auto key = decoder.next(now)) keys.push_back(*key);
+    decoded.feed(a.bytes, now);
   }
-  now += milliseconds(100);
-  while (auto key = decoder.next(now)) keys.push_back(*key);
-  return keys;
+  return decoded.take(now + milliseconds(100));
 }
 
 struct Case {
@@ -133,29 +150,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeyDecoder, LoneEscapeWaitsThirtyMilliseconds) {
-  KeyDecoder decoder;
+  Decoded decoded;
   const Clock::time_point t{std::chrono::seconds(5)};
-  decoder.feed("\x1b", t);
-  EXPECT_EQ(decoder.deadline(), t + milliseconds(30));
-  EXPECT_EQ(decoder.next(t + milliseconds(29)), std::nullopt);
-  EXPECT_EQ(decoder.next(t + milliseconds(30)), "\x1b");
-  EXPECT_EQ(decoder.deadline(), std::nullopt);
+  decoded.feed("\x1b", t);
+  EXPECT_EQ(decoded.decoder().deadline(), t + milliseconds(30));
+  EXPECT_EQ(decoded.take(t + milliseconds(29)), std::vector<std::string>{});
+  EXPECT_EQ(decoded.take(t + milliseconds(30)), std::vector<std::string>{"\x1b"});
+  EXPECT_EQ(decoded.decoder().deadline(), std::nullopt);
 }
 
 // A terminal that sends its device attributes every 10 ms: an Escape
 // pressed at any moment between them is Escape, once.
 TEST(KeyDecoder, EscapeAmongRepliesEveryTenMillisecondsIsEscape) {
   for (int offset = 0; offset < 10; ++offset) {
-    KeyDecoder decoder;
+    Decoded decoded;
     Clock::time_point now{std::chrono::seconds(1)};
-    std::vector<std::string> keys;
     for (int tick = 0; tick < 100; ++tick) {
       now += milliseconds(1);
-      if (tick % 10 == 0) decoder.feed("\x1b[?62;22c", now);
-      if (tick == 50 + offset) decoder.feed("\x1b", now);
-      while (auto key = decoder.next(now)) keys.push_back(*key);
+      if (tick % 10 == 0) decoded.feed("\x1b[?62;22c", now);
+      if (tick == 50 + offset) decoded.feed("\x1b", now);
+      decoded.take(now);
     }
-    EXPECT_EQ(keys, std::vector<std::string>{"\x1b"}) << "Escape " << offset << " ms after a reply";
+    EXPECT_EQ(decoded.take(now), std::vector<std::string>{"\x1b"})
+        << "Escape " << offset << " ms after a reply";
   }
 }
 
@@ -169,12 +186,13 @@ TEST(KeyDecoder, EveryByteSplitOfAnArrowGivesTheArrow) {
 }
 
 TEST(KeyDecoder, AnEndlessSequenceNeverGrowsOrGivesKeys) {
-  KeyDecoder decoder;
+  Decoded decoded;
   const Clock::time_point t{std::chrono::seconds(1)};
-  decoder.feed("\x1b[", t);
-  for (int i = 0; i < 10000; ++i) decoder.feed("1;", t);
-  decoder.feed("D", t);
-  EXPECT_EQ(decoder.next(t + milliseconds(100)), std::nullopt) << "too long to be an arrow";
+  decoded.feed("\x1b[", t);
+  for (int i = 0; i < 10000; ++i) decoded.feed("1;", t);
+  decoded.feed("D", t);
+  EXPECT_EQ(decoded.take(t + milliseconds(100)), std::vector<std::string>{})
+      << "too long to be an arrow";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "services/platform/terminal/canvas/terminal_picture.h"
+#include "services/platform/terminal/canvas/cell_grid.h"
 
 #include <algorithm>
 #include <array>
@@ -55,30 +55,6 @@ TerminalLayout TerminalLayout::fit(int columns, int rows, int x_pixels, int y_pi
   layout.left = (columns - layout.width) / 2;
   layout.top = (rows - layout.height) / 2;
   return layout;
-}
-
-int nearest_256(int palette_colour) {
-  const Rgb& c = palette[static_cast<std::size_t>(palette_colour)];
-  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
-  const auto level = [&](int v) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i) {
-      if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
-    }
-    return best;
-  };
-  const int r = level(c.r), g = level(c.g), b = level(c.b);
-  const auto distance = [&](int x, int y, int z) {
-    return (x - c.r) * (x - c.r) + (y - c.g) * (y - c.g) + (z - c.b) * (z - c.b);
-  };
-  const int cube = 16 + 36 * r + 6 * g + b;
-  const int cube_distance = distance(levels[r], levels[g], levels[b]);
-  // The grey ramp 232..255 runs from 8 to 238 in steps of 10.
-  const int average = (c.r + c.g + c.b) / 3;
-  const int grey = std::clamp((average - 8 + 5) / 10, 0, 23);
-  const int grey_value = 8 + 10 * grey;
-  if (distance(grey_value, grey_value, grey_value) < cube_distance) return 232 + grey;
-  return cube;
 }
 
 }  // namespace ringsweep

@@ -1,5 +1,6 @@
-#include "services/platform/terminal/canvas/terminal_picture.h"
+#include "services/platform/terminal/canvas/cell_grid.h"
 #include "services/platform/terminal/canvas/cell_canvas.h"
+#include "services/platform/terminal/canvas/screen_codes.h"
 
 #include <gtest/gtest.h>
 

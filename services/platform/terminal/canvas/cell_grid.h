@@ -65,12 +65,4 @@ class CellGrid {
   std::vector<Cell> cells_;
 };
 
-// The colours a terminal shows: any 24-bit colour, the 256-colour palette, or
-// the Linux console's 16 (bright ones in the foreground only).
-enum class ColourDepth { direct, palette256, console16 };
-
-// The xterm 256-colour index nearest to a palette colour, from the colour
-// cube and the grey ramp (never the theme's own 16 colours).
-int nearest_256(int palette_colour);
-
 }  // namespace ringsweep
