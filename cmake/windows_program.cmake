@@ -1,6 +1,6 @@
-# The Windows program: one file that runs on a bare Windows (the C++ runtime
-# linked in), a program with a window rather than a console, and the icon
-# from data/icons built into it.
+# The Windows program: a program with a window rather than a console, with
+# the icon from data/icons built into it (the tool chain links the C++
+# runtime in, so the one file runs on a bare Windows).
 # The sizes up to 128 are stored as bitmaps, 256 as the PNG it is, as
 # Windows takes them.
 set(ringsweep_icon_pngs "")
@@ -21,4 +21,4 @@ file(WRITE ${ringsweep_resources} "1 ICON \"ringsweep.ico\"\n")
 set_source_files_properties(${ringsweep_resources} PROPERTIES OBJECT_DEPENDS ${ringsweep_icon})
 enable_language(RC)
 target_sources(ringsweep PRIVATE ${ringsweep_resources})
-target_link_options(ringsweep PRIVATE -static -mwindows)
+target_link_options(ringsweep PRIVATE -mwindows)

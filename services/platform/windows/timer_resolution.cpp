@@ -1,6 +1,8 @@
 #include "services/platform/windows/timer_resolution.h"
 
+// windows.h first: the other Windows headers stand on it.
 #include <windows.h>
+
 #include <timeapi.h>
 
 namespace ringsweep::windows {

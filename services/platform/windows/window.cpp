@@ -77,12 +77,15 @@ void WindowPlatform::show(const Page& page) {
   take_pending_messages();
   if (pixels_) {
     GdiFlush();  // GDI is done with the pixels before they change
+    RECT changed{};
     for (const Area& area : scaler_.changed_areas(on_view_, page)) {
-      const Area placed{fitted_.x + area.x, fitted_.y + area.y, area.width, area.height};
-      scaler_.scale_area(page, area, pixels_ + static_cast<std::ptrdiff_t>(placed.y) * width_ + placed.x,
-                         width_);
-      send(placed);
+      const int x = fitted_.x + area.x, y = fitted_.y + area.y;
+      scaler_.scale_area(page, area, pixels_ + static_cast<std::ptrdiff_t>(y) * width_ + x, width_);
+      const RECT part{x, y, x + area.width, y + area.height};
+      UnionRect(&changed, &changed, &part);
     }
+    // One copy for the whole change, so that the page goes on view at once.
+    if (!IsRectEmpty(&changed)) send(changed);
   }
   on_view_ = page;
   wait_until(pacer_.hold_until(Clock::now()));
@@ -130,7 +133,9 @@ LRESULT WindowPlatform::handle(UINT message, WPARAM w, LPARAM l) {
       PAINTSTRUCT paint;
       const HDC screen = BeginPaint(window_, &paint);
       const RECT& r = paint.rcPaint;
-      if (memory_) BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
+      if (memory_)
+        BitBlt(screen, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top,
+               SRCCOPY);
       EndPaint(window_, &paint);
       return 0;
     }
@@ -239,9 +244,10 @@ void WindowPlatform::lay_out() {
   InvalidateRect(window_, nullptr, FALSE);
 }
 
-void WindowPlatform::send(const Area& area) {
+void WindowPlatform::send(const RECT& area) {
   const HDC screen = GetDC(window_);
-  BitBlt(screen, area.x, area.y, area.width, area.height, memory_, area.x, area.y, SRCCOPY);
+  BitBlt(screen, area.left, area.top, area.right - area.left, area.bottom - area.top, memory_,
+         area.left, area.top, SRCCOPY);
   ReleaseDC(window_, screen);
 }
 

@@ -47,7 +47,7 @@ class WindowPlatform final : public Platform {
   void wait_until(Clock::time_point deadline, bool enter_or_escape_ends_it = false);
   // Fits the picture to the client area as it is now and draws it whole.
   void lay_out();
-  void send(const Area& area);
+  void send(const RECT& area);
   void toggle_fullscreen();
   void close();
   [[noreturn]] void fail(const char* what);

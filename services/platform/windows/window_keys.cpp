@@ -20,8 +20,8 @@ struct EditingKey {
   char scan_code;
 };
 constexpr EditingKey editing_keys[] = {
-    {VK_LEFT, 'K'}, {VK_RIGHT, 'M'}, {VK_UP, 'H'},     {VK_DOWN, 'P'},   {VK_HOME, 'G'},
-    {VK_END, 'O'},  {VK_PRIOR, 'I'}, {VK_NEXT, 'Q'},   {VK_INSERT, 'R'}, {VK_DELETE, 'S'},
+    {VK_LEFT, 'K'}, {VK_RIGHT, 'M'}, {VK_UP, 'H'},   {VK_DOWN, 'P'},   {VK_HOME, 'G'},
+    {VK_END, 'O'},  {VK_PRIOR, 'I'}, {VK_NEXT, 'Q'}, {VK_INSERT, 'R'}, {VK_DELETE, 'S'},
 };
 
 }  // namespace
