@@ -60,6 +60,33 @@ const char* desktop_driver() {
   return nullptr;
 }
 
+// The presenter `how` for `window` on `driver`; nothing when there is none.
+std::unique_ptr<WindowPresenter> presenter_of(const std::string& how, const char* driver,
+                                              SDL_Window* window) {
+  if (how == "surface") return WaylandPresenter::create(window);
+  if (how == "framebuffer") {
+    if (window && std::string_view(driver) == "x11") return SurfacePresenter::create(window);
+    return nullptr;
+  }
+  if (window) return RendererPresenter::create(window, how.c_str());
+  return nullptr;
+}
+
+void present_in_turn(benchmark::State& state, WindowPresenter& presenter,
+                     const std::vector<Page>& pages) {
+  FramePacer pacer(60);
+  PageBook book;
+  std::vector<PageKey> keys;
+  for (const Page& page : pages) keys.push_back(book.key_of(page));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::size_t shown = next++ % pages.size();
+    presenter.present(pages[shown], keys[shown]);
+    SDL_PumpEvents();
+    std::this_thread::sleep_until(pacer.hold_until(FramePacer::Clock::now()));
+  }
+}
+
 // `pages` presented in turn, one a refresh, by presenter `how`
 // ("software", "opengl", "opengles2": SDL's renderers; "surface": Wayland
 // buffers; "framebuffer": the X11 window's own). CPU time is the whole process's, the renderers'
@@ -80,14 +107,7 @@ void present_pages(benchmark::State& state, const std::string& how, bool replay)
   SDL_Window* window =
       SDL_CreateWindow("ringsweep bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                        SDL_WINDOW_RESIZABLE | (how == "surface" ? 0 : SDL_WINDOW_ALLOW_HIGHDPI));
-  std::unique_ptr<WindowPresenter> presenter;
-  if (how == "surface") {
-    presenter = WaylandPresenter::create(window);
-  } else if (how == "framebuffer") {
-    if (window && std::string_view(driver) == "x11") presenter = SurfacePresenter::create(window);
-  } else if (window) {
-    presenter = RendererPresenter::create(window, how.c_str());
-  }
+  std::unique_ptr<WindowPresenter> presenter = presenter_of(how, driver, window);
   if (!presenter) {
     state.SkipWithError(("no " + how + " presenter on " + driver).c_str());
   } else {
@@ -101,17 +121,7 @@ void present_pages(benchmark::State& state, const std::string& how, bool replay)
     // page is the figure. (Unpaced, thousands of presents a second on sway at
     // scale 2 have left SDL_DestroyWindow waiting for ever for the
     // compositor's answer.)
-    FramePacer pacer(60);
-    PageBook book;
-    std::vector<PageKey> keys;
-    for (const Page& page : pages) keys.push_back(book.key_of(page));
-    std::size_t next = 0;
-    for (auto _ : state) {
-      const std::size_t shown = next++ % pages.size();
-      presenter->present(pages[shown], keys[shown]);
-      SDL_PumpEvents();
-      std::this_thread::sleep_until(pacer.hold_until(FramePacer::Clock::now()));
-    }
+    present_in_turn(state, *presenter, pages);
   }
   presenter.reset();
   if (window) SDL_DestroyWindow(window);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace ringsweep {
 
@@ -15,7 +15,9 @@ namespace ringsweep {
 // with 53 bits against a float's 24 (two more are enough) the rounding to
 // float comes out as that of hi + lo.
 inline float rounded_to_float(double hi, double lo) {
-  if (lo != 0 && (std::bit_cast<std::uint64_t>(hi) & 1) == 0) {
+  std::uint64_t pattern;  // no std::bit_cast in the web build's library
+  std::memcpy(&pattern, &hi, sizeof pattern);
+  if (lo != 0 && (pattern & 1) == 0) {
     hi = std::nextafter(hi, lo > 0 ? INFINITY : -INFINITY);
   }
   return static_cast<float>(hi);

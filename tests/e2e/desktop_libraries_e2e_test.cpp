@@ -80,15 +80,18 @@ TEST(DesktopLibraries, ARunWithoutADesktopMapsNoneOfThem) {
 }
 
 // A copy of the program in a folder of its own, with or without a window
-// module beside it.
+// module beside it. The program is one folder down, so that the place where
+// it looks for an installed module is inside that folder too.
 struct ProgramCopy {
-  fs::path folder;
+  fs::path root, folder;
   ProgramCopy() {
     char name[] = "/tmp/ringsweep-copy-XXXXXX";
-    folder = mkdtemp(name);
+    root = mkdtemp(name);
+    folder = root / "games";
+    fs::create_directory(folder);
     fs::copy_file(RINGSWEEP_BINARY, folder / "ringsweep");
   }
-  ~ProgramCopy() { fs::remove_all(folder); }
+  ~ProgramCopy() { fs::remove_all(root); }
   std::string program() const { return (folder / "ringsweep").string(); }
   // The window module as built, with the name of one library it needs
   // changed into that of a library nowhere to be found.

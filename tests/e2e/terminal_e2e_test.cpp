@@ -266,6 +266,37 @@ TEST_F(LargeTerminal, CellsShowTheComputedPagesInExactColoursAndRefitOnResize) {
   expect_terminal_restored(true, true);
 }
 
+// Every page of the replay is the one that comes next, in order: a page
+// shown from bytes kept for another would show the wrong one. Five single
+// Lefts slow the pace to 736 steps, so that each page is seen.
+TEST_F(Terminal, TheReplayShowsTheComputedPagesInTurn) {
+  start();
+  ASSERT_TRUE(
+      pane_.wait_for([&] { return page_in_pane(pane_, 100, 40).has_value(); }, 3 * drawing_time))
+      << "the replay did not start:\n"
+      << pane_.text();
+  for (int press = 0; press < 5; ++press) {
+    pane_.press("Left");
+    std::this_thread::sleep_for(400ms);
+  }
+  std::vector<int> pages;
+  for (auto end = std::chrono::steady_clock::now() + 8s;
+       std::chrono::steady_clock::now() < end && pages.size() < 9;) {
+    // A look between two reads of a page's bytes sees none of them whole.
+    if (const std::optional<int> page = page_in_pane(pane_, 100, 40);
+        page && (pages.empty() || pages.back() != *page)) {
+      pages.push_back(*page);
+    }
+    std::this_thread::sleep_for(40ms);
+  }
+  ASSERT_GE(pages.size(), 7u) << "the replay is not moving on";
+  for (std::size_t i = 1; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i], pages[i - 1] % 6 + 1) << "look " << i << " of pages seen in turn";
+  }
+  press_until_the_end("Escape");
+  EXPECT_EQ(ended_with(), "0");
+}
+
 TEST_F(Terminal, EnterWhileDrawingStartsTheReplayAndEnterInItEnds) {
   start();
   pane_.press("Escape Left Right");  // dropped while the figures are drawn

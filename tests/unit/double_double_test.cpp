@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
+
+#include "tests/support/stored_value.h"
 
 namespace ringsweep {
 namespace {
@@ -96,7 +97,7 @@ class RoundingToFloat : public ::testing::TestWithParam<Rounding> {};
 
 TEST_P(RoundingToFloat, HappensOnceOnTheWholeValue) {
   const Rounding& row = GetParam();
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(rounded_to_float(row.hi, row.lo)), row.float_bits)
+  EXPECT_EQ(testing::bits(rounded_to_float(row.hi, row.lo)), row.float_bits)
       << std::hexfloat << row.hi << " + " << row.lo;
 }
 

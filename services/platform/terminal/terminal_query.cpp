@@ -72,69 +72,89 @@ std::string capability_questions(bool ask_cell_size) {
 }
 
 void AnswerReader::feed(std::string_view bytes, Clock::time_point at) {
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    switch (state_) {
-      case State::ground:
-        if (b == 0x1b) {
-          held_ = byte;
-          held_at_ = at;
-          dropping_ = false;
-          state_ = State::escape;
-        } else {
-          add_keys({&byte, 1}, at);
-        }
-        break;
-      case State::escape:
-        if (b == '[') {
-          held_ += byte;
-          state_ = State::csi;
-        } else if (b == 'P' || b == '_') {
-          held_ += byte;
-          state_ = State::control_string;
-        } else if (b == 0x1b) {
-          add_keys(held_, held_at_);  // a lone Escape, and a new sequence after it
-          held_at_ = at;
-        } else {
-          add_keys(held_, held_at_);
-          add_keys({&byte, 1}, at);
-          held_.clear();
-          state_ = State::ground;
-        }
-        break;
-      case State::csi:
-        if (b >= 0x40 && b <= 0x7e) {
-          if (dropping_) {
-            held_.clear();
-            state_ = State::ground;
-          } else {
-            held_ += byte;
-            answer_csi();
-          }
-        } else {
-          hold(byte);
-        }
-        break;
-      case State::control_string:
-        if (b == 0x1b) {
-          state_ = State::string_escape;
-        } else if (b == 0x07) {
-          answer_string();
-          break;
-        }
-        hold(byte);
-        break;
-      case State::string_escape:
-        if (b == '\\') {
-          held_ += byte;
-          answer_string();
-          break;
-        }
-        state_ = State::control_string;
-        hold(byte);
-        break;
-    }
+  for (const char byte : bytes) take(byte, at);
+}
+
+void AnswerReader::take(char byte, Clock::time_point at) {
+  switch (state_) {
+    case State::ground:
+      from_ground(byte, at);
+      break;
+    case State::escape:
+      after_escape(byte, at);
+      break;
+    case State::csi:
+      in_csi(byte);
+      break;
+    case State::control_string:
+      in_string(byte);
+      break;
+    case State::string_escape:
+      after_string_escape(byte);
+      break;
   }
+}
+
+void AnswerReader::from_ground(char byte, Clock::time_point at) {
+  if (static_cast<unsigned char>(byte) != 0x1b) {
+    add_keys({&byte, 1}, at);
+    return;
+  }
+  held_ = byte;
+  held_at_ = at;
+  dropping_ = false;
+  state_ = State::escape;
+}
+
+void AnswerReader::after_escape(char byte, Clock::time_point at) {
+  const auto b = static_cast<unsigned char>(byte);
+  if (b == '[') {
+    held_ += byte;
+    state_ = State::csi;
+  } else if (b == 'P' || b == '_') {
+    held_ += byte;
+    state_ = State::control_string;
+  } else if (b == 0x1b) {
+    add_keys(held_, held_at_);  // a lone Escape, and a new sequence after it
+    held_at_ = at;
+  } else {
+    add_keys(held_, held_at_);
+    add_keys({&byte, 1}, at);
+    held_.clear();
+    state_ = State::ground;
+  }
+}
+
+void AnswerReader::in_csi(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  if (b < 0x40 || b > 0x7e) {
+    hold(byte);
+  } else if (dropping_) {
+    held_.clear();
+    state_ = State::ground;
+  } else {
+    held_ += byte;
+    answer_csi();
+  }
+}
+
+void AnswerReader::in_string(char byte) {
+  if (byte == 0x07) {
+    answer_string();
+    return;
+  }
+  if (byte == 0x1b) state_ = State::string_escape;
+  hold(byte);
+}
+
+void AnswerReader::after_string_escape(char byte) {
+  if (byte == '\\') {
+    held_ += byte;
+    answer_string();
+    return;
+  }
+  state_ = State::control_string;
+  hold(byte);
 }
 
 // A byte of the sequence under way, which past the longest answer is

@@ -58,6 +58,13 @@ class AnswerReader {
 
  private:
   enum class State { ground, escape, csi, control_string, string_escape };
+  // One byte, to the sequence under way or as the start of something new.
+  void take(char byte, Clock::time_point at);
+  void from_ground(char byte, Clock::time_point at);
+  void after_escape(char byte, Clock::time_point at);
+  void in_csi(char byte);
+  void in_string(char byte);
+  void after_string_escape(char byte);
   void answer_csi();
   void answer_string();
   void add_keys(std::string_view bytes, Clock::time_point at);

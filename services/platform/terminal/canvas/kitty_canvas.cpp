@@ -149,54 +149,69 @@ std::string_view KittyCanvas::draw(const Page& page, PageKey key) {
   append_number(out_, static_cast<std::uint32_t>(layout_.first_column + 1));
   out_ += 'H';
 
-  std::uint32_t image = 0;
-  for (const Held& held : held_) {
-    if (held.key == key) image = held.image;
-  }
+  std::uint32_t image = held_image(key);
   if (image == on_view_ && image != 0) return {};
-  if (top_layer_ >= topmost_layer) {
-    // Layers start again from the bottom, the images in the order they stand.
-    top_layer_ = 0;
-    for (const Held& held : held_) {
-      if (held.image != on_view_) raise_above_the_rest(held.image);
-    }
-    if (on_view_ != 0) raise_above_the_rest(on_view_);
-  }
+  if (top_layer_ >= topmost_layer) restack();
   if (image != 0) {
     raise_above_the_rest(image);
   } else {
     image = next_image_++;
-    const std::string png = encode_png(page, layout_);
-    const auto* data = reinterpret_cast<const unsigned char*>(png.data());
-    std::size_t sent = 0;
-    const std::size_t raw_chunk = chunk_size / 4 * 3;
-    do {
-      const std::size_t size = std::min(raw_chunk, png.size() - sent);
-      const bool last = sent + size == png.size();
-      out_ += "\x1b_G";
-      if (sent == 0) {
-        out_ += "a=T,f=100,";
-        place(image);
-        out_ += ',';
-      }
-      out_ += last ? "m=0;" : "m=1;";
-      append_base64(out_, data + sent, size);
-      out_ += "\x1b\\";
-      sent += size;
-    } while (sent < png.size());
-    if (held_.size() >= images_kept) {
-      // The oldest image the terminal holds goes, data and all.
-      const auto oldest = held_.front().image == on_view_ ? held_.begin() + 1 : held_.begin();
-      out_ += "\x1b_Ga=d,d=I,i=";
-      append_number(out_, oldest->image);
-      out_ += ",q=2\x1b\\";
-      held_.erase(oldest);
-    }
+    transmit(page, image);
+    make_room();
     held_.push_back({key, image});
   }
   on_view_ = image;
   out_ += "\x1b[?2026l";
   return out_;
+}
+
+std::uint32_t KittyCanvas::held_image(PageKey key) const {
+  for (const Held& held : held_) {
+    if (held.key == key) return held.image;
+  }
+  return 0;
+}
+
+// Layers start again from the bottom, the images in the order they stand.
+void KittyCanvas::restack() {
+  top_layer_ = 0;
+  for (const Held& held : held_) {
+    if (held.image != on_view_) raise_above_the_rest(held.image);
+  }
+  if (on_view_ != 0) raise_above_the_rest(on_view_);
+}
+
+// Sends `page` as a PNG in chunks, the first of which places it.
+void KittyCanvas::transmit(const Page& page, std::uint32_t image) {
+  const std::string png = encode_png(page, layout_);
+  const auto* data = reinterpret_cast<const unsigned char*>(png.data());
+  std::size_t sent = 0;
+  const std::size_t raw_chunk = chunk_size / 4 * 3;
+  do {
+    const std::size_t size = std::min(raw_chunk, png.size() - sent);
+    const bool last = sent + size == png.size();
+    out_ += "\x1b_G";
+    if (sent == 0) {
+      out_ += "a=T,f=100,";
+      place(image);
+      out_ += ',';
+    }
+    out_ += last ? "m=0;" : "m=1;";
+    append_base64(out_, data + sent, size);
+    out_ += "\x1b\\";
+    sent += size;
+  } while (sent < png.size());
+}
+
+// When the terminal holds as many images as it keeps, the oldest goes, data
+// and all (never the one on view).
+void KittyCanvas::make_room() {
+  if (held_.size() < images_kept) return;
+  const auto oldest = held_.front().image == on_view_ ? held_.begin() + 1 : held_.begin();
+  out_ += "\x1b_Ga=d,d=I,i=";
+  append_number(out_, oldest->image);
+  out_ += ",q=2\x1b\\";
+  held_.erase(oldest);
 }
 
 }  // namespace ringsweep

@@ -34,6 +34,10 @@ class KittyCanvas final : public TerminalCanvas {
     PageKey key;
     std::uint32_t image;
   };
+  std::uint32_t held_image(PageKey key) const;  // 0 when the terminal holds none
+  void restack();
+  void transmit(const Page& page, std::uint32_t image);
+  void make_room();
   void place(std::uint32_t image);
   void raise_above_the_rest(std::uint32_t image);
 

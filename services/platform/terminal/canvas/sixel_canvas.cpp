@@ -69,16 +69,9 @@ void append_row(std::string& out, const std::uint8_t* bits, const std::vector<Sp
   }
 }
 
-}  // namespace
-
-std::string encode_sixel(const Page& page, const PixelLayout& layout) {
-  const int width = layout.margin_left + layout.width;
-  const int height = layout.margin_top + layout.height;
-  const std::vector<Span> spans = column_spans(layout);
-  const std::vector<int> page_rows = nearest_pixels(layout.height, screen_height);
-
-  // No aspect of its own (1:1 from the raster attributes), unset sixels left
-  // alone: every pixel here is set anyway.
+// The image's start: no aspect of its own (1:1 from the raster attributes),
+// unset sixels left alone (every pixel here is set anyway), and the palette.
+std::string sixel_header(int width, int height) {
   std::string out = "\x1bP0;1;0q\"1;1;";
   append_number(out, width);
   out += ';';
@@ -94,34 +87,59 @@ std::string encode_sixel(const Page& page, const PixelLayout& layout) {
     out += ';';
     append_number(out, percent(c.b));
   }
+  return out;
+}
 
-  // The sixels of each colour, span by span.
+// The sixels of each colour in the band of six rows from `top`, span by span,
+// into `bits` (16 rows of one per span); the colours present, as bits.
+unsigned band_bits(const Page& page, const PixelLayout& layout, const std::vector<int>& page_rows,
+                   const std::vector<Span>& spans, int top, int height,
+                   std::vector<std::uint8_t>& bits) {
+  std::fill(bits.begin(), bits.end(), 0);
+  unsigned present = 0;
+  for (int dy = 0; dy < band_rows && top + dy < height; ++dy) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(1 << dy);
+    const int y = top + dy - layout.margin_top;
+    const std::uint8_t* row = y < 0 ? nullptr
+                                    : &page[static_cast<std::size_t>(
+                                          page_rows[static_cast<std::size_t>(y)] * screen_width)];
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const int column = spans[i].page_column;
+      const int colour = row && column >= 0 ? row[column] & 15 : 0;
+      bits[static_cast<std::size_t>(colour) * spans.size() + i] |= bit;
+      present |= 1u << colour;
+    }
+  }
+  return present;
+}
+
+// A band's rows, one for each colour present.
+void append_band(std::string& out, const std::vector<std::uint8_t>& bits,
+                 const std::vector<Span>& spans, unsigned present) {
+  bool first = true;
+  for (int colour = 0; colour < 16; ++colour) {
+    if (!(present & (1u << colour))) continue;
+    if (!first) out += '$';  // back to the band's start for the next colour
+    first = false;
+    out += '#';
+    append_number(out, colour);
+    append_row(out, &bits[static_cast<std::size_t>(colour) * spans.size()], spans);
+  }
+}
+
+}  // namespace
+
+std::string encode_sixel(const Page& page, const PixelLayout& layout) {
+  const int width = layout.margin_left + layout.width;
+  const int height = layout.margin_top + layout.height;
+  const std::vector<Span> spans = column_spans(layout);
+  const std::vector<int> page_rows = nearest_pixels(layout.height, screen_height);
+
+  std::string out = sixel_header(width, height);
   std::vector<std::uint8_t> bits(16 * spans.size());
   for (int top = 0; top < height; top += band_rows) {
-    std::fill(bits.begin(), bits.end(), 0);
-    unsigned present = 0;
-    for (int dy = 0; dy < band_rows && top + dy < height; ++dy) {
-      const std::uint8_t bit = static_cast<std::uint8_t>(1 << dy);
-      const int y = top + dy - layout.margin_top;
-      const std::uint8_t* row = y < 0 ? nullptr
-                                      : &page[static_cast<std::size_t>(
-                                            page_rows[static_cast<std::size_t>(y)] * screen_width)];
-      for (std::size_t i = 0; i < spans.size(); ++i) {
-        const int column = spans[i].page_column;
-        const int colour = row && column >= 0 ? row[column] & 15 : 0;
-        bits[static_cast<std::size_t>(colour) * spans.size() + i] |= bit;
-        present |= 1u << colour;
-      }
-    }
-    bool first = true;
-    for (int colour = 0; colour < 16; ++colour) {
-      if (!(present & (1u << colour))) continue;
-      if (!first) out += '$';  // back to the band's start for the next colour
-      first = false;
-      out += '#';
-      append_number(out, colour);
-      append_row(out, &bits[static_cast<std::size_t>(colour) * spans.size()], spans);
-    }
+    const unsigned present = band_bits(page, layout, page_rows, spans, top, height, bits);
+    append_band(out, bits, spans, present);
     if (top + band_rows < height) out += '-';
   }
   out += "\x1b\\";
