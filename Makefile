@@ -30,6 +30,8 @@ FUZZ_DIR ?= build-fuzz
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# More for ctest in `make test`, such as "-L unit" for the unit tests alone.
+CTEST_FLAGS ?=
 
 .PHONY: run test test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
 	cross-deps cross-configure cpu-check clean format \
@@ -46,7 +48,7 @@ test: test-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CXX_FLAG) \
 	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package $(CTEST_FLAGS)
 
 # A cross build has no window back-end (no SDL2 for the target here) and
 # builds GoogleTest from Debian's sources with the target's compiler; CTest
