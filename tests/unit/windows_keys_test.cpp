@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Press{"CtrlBreak", VK_CANCEL, false, true, Kind::ignored, ""},
                       Press{"LetterLeftToCharacters", 'K', false, false, Kind::ignored, ""},
                       Press{"Shift", VK_SHIFT, false, false, Kind::ignored, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct Typed {
   unsigned unit;
