@@ -34,7 +34,7 @@ for _ in $(seq 600); do
   sleep 0.05
 done
 pid=$(cat "$folder/pid" 2>/dev/null || true)
-is_program "$pid" || { echo "the program did not start within 30 s (pid '$pid': $(cat /proc/$pid/comm 2>&1))" >&2; exit 1; }
+is_program "$pid" || { echo "the program did not start within 30 s" >&2; exit 1; }
 size="960x720"
 if [ -n "${SCREEN:-}" ]; then
   size=$SCREEN

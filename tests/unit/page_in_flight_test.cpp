@@ -61,5 +61,26 @@ TEST(PageInFlight, AnswersSentUnaskedCountForNoLaterPage) {
   EXPECT_TRUE(pages.in_flight());
 }
 
+// After a stop: the answer to the page before it went to the shell, and the
+// pages after it wait for their own answers only; had it come after all, it
+// answers none of them.
+TEST(PageInFlight, QuestionsForgottenAtAStopHoldNoPageBack) {
+  PageInFlight lost;
+  lost.sent(t0);
+  lost.forget();
+  EXPECT_FALSE(lost.in_flight());
+  lost.sent(t0 + 2s);
+  lost.update(1, t0 + 2010ms);
+  EXPECT_FALSE(lost.in_flight());
+
+  PageInFlight late;
+  late.sent(t0);
+  late.forget();
+  late.update(1, t0 + 5ms);  // the answer to the forgotten question
+  late.sent(t0 + 10ms);
+  late.update(1, t0 + 20ms);
+  EXPECT_TRUE(late.in_flight());
+}
+
 }  // namespace
 }  // namespace ringsweep

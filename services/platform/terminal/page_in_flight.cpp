@@ -17,6 +17,11 @@ void PageInFlight::update(unsigned answers, Clock::time_point now) {
   if (in_flight() && now >= sent_at_ + longest_wait) given_up_ = true;
 }
 
+void PageInFlight::forget() {
+  asked_ = answered_;
+  given_up_ = false;
+}
+
 std::optional<PageInFlight::Clock::time_point> PageInFlight::deadline() const {
   if (!in_flight()) return std::nullopt;
   return sent_at_ + longest_wait;

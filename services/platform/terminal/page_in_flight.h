@@ -30,6 +30,11 @@ class PageInFlight {
   // `answers` answers have come in all by `now`: the newest page has arrived
   // once they answer its question, and is given up on once its wait is over.
   void update(unsigned answers, Clock::time_point now);
+  // The questions asked so far may never be answered: a stop put the
+  // terminal back, dropping what it had not taken, and the shell may have
+  // read answers meanwhile. Answers to them that still come count for no
+  // later page.
+  void forget();
   // Whether the newest page's question is still waiting for its answer.
   bool in_flight() const { return !given_up_ && answered_ < asked_; }
   // When waiting for the answer gives up, while a page is in flight.

@@ -102,6 +102,9 @@ void TerminalPlatform::relayout(bool resized) {
   if (resized && answers_ && mode_.graphics == PixelGraphics::sixel) {
     output_.send(sixel_size_question);
   }
+  // After a stop the answers to the pages before it may never come: the
+  // picture is drawn anew at once.
+  if (resized) in_flight_.forget();
   canvas_ = make_canvas(mode_, size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.

@@ -39,7 +39,8 @@ class TerminalPlatform final : public Platform {
   explicit TerminalPlatform(UniqueFd picture_fd);
 
   // Fits the picture to the terminal's size now and draws it anew; a sixel
-  // terminal resized since the start is asked again for its largest image.
+  // terminal resized or continued since the start is asked again for its
+  // largest image.
   void relayout(bool resized = true);
   void take_replies();
   void present_if_ready();
