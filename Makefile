@@ -32,6 +32,8 @@ FUZZ_DIR ?= build-fuzz
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# More for ctest in `make test`, such as "-L unit" for the unit tests alone.
+CTEST_FLAGS ?=
 
 .PHONY: run test check check-deps test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
 	cross-deps cross-configure cpu-check clean format \
@@ -48,7 +50,7 @@ test: test-deps
 	cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CXX_FLAG) \
 	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package $(CTEST_FLAGS)
 
 # No window back-end and no end-to-end tests, so nothing but GoogleTest (and
 # libpng, when it is there, for the kitty canvas's and the icons' tests).
