@@ -27,8 +27,9 @@ import page_e2e_test as page_test  # noqa: E402
 OPTIONS = None
 FIREFOX = '/usr/bin/firefox-esr'
 
-# Quiet and offline: no first-run pages, updates, reports or lookups; the
-# remote protocol on a port Firefox picks.
+# Quiet, and talking to nothing but the test's own server: no first-run
+# pages, updates, reports, lookups or connections made ahead; the remote
+# protocol on a port Firefox picks.
 PREFERENCES = {
     'marionette.port': 0,
     'browser.shell.checkDefaultBrowser': False,
@@ -47,10 +48,27 @@ PREFERENCES = {
     'browser.safebrowsing.phishing.enabled': False,
     'browser.safebrowsing.downloads.enabled': False,
     'browser.newtabpage.enabled': False,
-    'services.settings.server': 'http://127.0.0.1:9/',
+    'services.settings.server': 'data:,#remote-settings-off/v1',
     'browser.region.network.url': '',
+    'browser.region.update.enabled': False,
+    'browser.search.update': False,
+    'browser.discovery.enabled': False,
+    'browser.topsites.contile.enabled': False,
+    'browser.newtabpage.activity-stream.feeds.system.topstories': False,
+    'browser.ping-centre.telemetry': False,
+    'toolkit.telemetry.enabled': False,
+    'toolkit.telemetry.server': '',
+    'dom.push.connection.enabled': False,
+    'extensions.getAddons.cache.enabled': False,
+    'extensions.blocklist.enabled': False,
+    'extensions.systemAddon.update.enabled': False,
+    'media.gmp-manager.updateEnabled': False,
+    'geo.provider.network.url': '',
+    'messaging-system.rsexperimentloader.enabled': False,
+    'network.trr.mode': 5,
     'network.dns.disablePrefetch': True,
     'network.prefetch-next': False,
+    'network.http.speculative-parallel-limit': 0,
 }
 
 
