@@ -21,7 +21,8 @@
 # make web        build the web page into build-web/
 # make web-serve  build it and serve it on 127.0.0.1 (WEB_PORT, 8000)
 # make test-web   the core's tests under Node.js and the page in headless Chromium
-# make bench-web  sizes, time to the first picture and processor share of the page
+# make bench-web  sizes, time to the first picture and processor share of the
+#             page, written into docs/web.md
 
 # Each build is configured through a preset of CMakePresets.json (IDEs and
 # `cmake --preset NAME` take the same); the variables here override it.
@@ -200,7 +201,7 @@ test-web:
 
 bench-web: web
 	./scripts/install-deps test-web
-	/usr/bin/python3 bench/web_page.py build-web
+	/usr/bin/python3 bench/web_page.py build-web docs/web.md
 
 # Every build directory: the program's, the benchmarks', the fuzzer's, the
 # package's, the web page's and any other a BUILD_DIR made (build-sanitize in
