@@ -1,5 +1,7 @@
 # make run    build the program and start the animation
 # make test   build it and run every test
+# make check  the unit tests alone, in build-check/: needs only a compiler,
+#             CMake and GoogleTest
 # make bench  build and run the benchmarks
 # make fuzz   fuzz the key decoder, the query's answer reader and the layout code
 # make test-cross ARCH=A  cross-build for the Debian architecture A (arm64,
@@ -21,14 +23,19 @@
 # make test-web   the core's tests under Node.js and the page in headless Chromium
 # make bench-web  sizes, time to the first picture and processor share of the page
 
+# Each build is configured through a preset of CMakePresets.json (IDEs and
+# `cmake --preset NAME` take the same); the variables here override it.
 BUILD_DIR ?= build
+CHECK_DIR ?= build-check
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# More for ctest in `make test`, such as "-L unit" for the unit tests alone.
+CTEST_FLAGS ?=
 
-.PHONY: run test test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
+.PHONY: run test check check-deps test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
 	cross-deps cross-configure cpu-check clean format \
 	format-check whole-run-record deb test-package package-deps icons web web-serve test-web \
 	bench-web
@@ -40,10 +47,17 @@ run: build
 CXX_FLAG = $(if $(filter command line,$(origin CXX)),-DCMAKE_CXX_COMPILER=$(CXX))
 
 test: test-deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CXX_FLAG) \
+	cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CXX_FLAG) \
 	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package $(CTEST_FLAGS)
+
+# No window back-end and no end-to-end tests, so nothing but GoogleTest (and
+# libpng, when it is there, for the kitty canvas's and the icons' tests).
+check: check-deps
+	cmake --preset check -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CXX_FLAG) $(CMAKE_FLAGS)
+	cmake --build $(CHECK_DIR) -j $(JOBS)
+	ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS) -L unit
 
 # A cross build has no window back-end (no SDL2 for the target here) and
 # builds GoogleTest from Debian's sources with the target's compiler; CTest
@@ -51,8 +65,7 @@ test: test-deps
 CROSS_ARCHES = arm64 armhf i386 riscv64 s390x ppc64el mips64el
 ARCH ?=
 CROSS_DIR = build-$(ARCH)
-CROSS_CMAKE = cmake -S . -B $(CROSS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/cross/$(ARCH).cmake \
-	  -DRINGSWEEP_WINDOW=OFF -DRINGSWEEP_GTEST_SOURCE=/usr/src/googletest
+CROSS_CMAKE = ARCH=$(ARCH) cmake --preset cross -B $(CROSS_DIR)
 test-cross: cross-deps
 	$(CROSS_CMAKE) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(CROSS_DIR) -j $(JOBS)
@@ -79,14 +92,12 @@ cross-deps:
 # The other compiler: every target built with clang++, and the unit tests.
 CLANG_DIR ?= build-clang
 test-clang: test-deps
-	cmake -S . -B $(CLANG_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --preset clang -B $(CLANG_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(CLANG_DIR) -j $(JOBS)
 	ctest --test-dir $(CLANG_DIR) --output-on-failure -j $(JOBS) -L unit
 
 bench: test-deps
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DRINGSWEEP_BENCHMARKS=ON $(CMAKE_FLAGS)
+	cmake --preset bench -B $(BENCH_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target ringsweep_bench ringsweep
 	env -u DISPLAY -u WAYLAND_DISPLAY ./$(BENCH_DIR)/bench/ringsweep_bench \
 	  --benchmark_filter='-Present|DrawingInTheWindow'
@@ -99,7 +110,7 @@ bench: test-deps
 FUZZ_SECONDS ?= 40
 FUZZ_TARGETS = key_decoder:seeds answer_reader:answer_seeds layout:layout_seeds
 fuzz: test-deps
-	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DRINGSWEEP_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --preset fuzz -B $(FUZZ_DIR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t)))_fuzz)
 	set -e; for t in $(FUZZ_TARGETS); do \
 	  name=$${t%%:*}; seeds=$${t#*:}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
@@ -108,13 +119,13 @@ fuzz: test-deps
 	done
 
 whole-run-record: test-deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target record_whole_run
 	./$(BUILD_DIR)/tests/record_whole_run tests/fixtures/whole_run.txt
 
 # Only the program: the test libraries need not be there.
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF $(CXX_FLAG) \
+	cmake --preset program -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CXX_FLAG) \
 	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringsweep
 
@@ -124,8 +135,7 @@ build: deps
 DEB_BUILD_DIR ?= build-deb
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: package-deps
-	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	cmake --preset package -B $(DEB_BUILD_DIR) -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
 	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
@@ -136,11 +146,11 @@ deb: package-deps
 # mirror), with lintian's verdict on it; the root is cached in $(BUILD_DIR).
 test-package: deb test-deps
 	./scripts/install-deps package-test
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L package
 
 icons: test-deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target make_icons
 	./$(BUILD_DIR)/make_icons data/icons
 
@@ -153,6 +163,9 @@ deps: cpu-check
 
 test-deps: cpu-check
 	./scripts/install-deps test
+
+check-deps: cpu-check
+	./scripts/install-deps check
 
 package-deps: cpu-check
 	./scripts/install-deps package
@@ -172,7 +185,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 web:
 	./scripts/install-deps web
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(WEB_ENV) emcmake cmake --preset web -B $(WEB_BUILD_DIR) $(CMAKE_FLAGS)
 	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target ringsweep
 
 web-serve: web
@@ -181,7 +194,7 @@ web-serve: web
 
 test-web:
 	./scripts/install-deps test-web
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	$(WEB_ENV) emcmake cmake --preset web -B $(WEB_BUILD_DIR) $(CMAKE_FLAGS)
 	$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure --no-tests=error -j 2
 

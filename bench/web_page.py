@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Measures the web page: the size of its .wasm and .js, plain and gzipped;
-the time from loading the page to its first picture; and the processor share
+"""Measures the web page: the size of its .js (the .wasm inside it) and of its
+other files, plain and gzipped; the time from loading the page to its first
+picture; and the processor share
 of headless Chromium's renderer and GPU processes during the default replay,
 with the page's JavaScript heap before and after it (the .wasm's memory is
 fixed at start and cannot grow).
@@ -51,7 +52,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def sizes(folder):
-    for name in ('ringsweep.wasm', 'ringsweep.js', 'index.html'):
+    for name in ('ringsweep.js', 'index.html', 'service-worker.js', 'manifest.json'):
         with open(os.path.join(folder, name), 'rb') as file:
             data = file.read()
         print('%-15s %8d bytes, %7d gzipped' % (name, len(data), len(gzip.compress(data, 9))))

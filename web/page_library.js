@@ -109,9 +109,11 @@ mergeInto(LibraryManager.library, {
       canvas.style.height = (fitted_height / ratio) + 'px';
     },
 
+    // The text area stays in place over the canvas, empty while the picture
+    // shows: it is the page's live region, and one that was hidden would not
+    // be read out when the ending message appears.
     showCanvas: function(visible) {
       ringsweepPage.element('picture').hidden = !visible;
-      ringsweepPage.element('text').hidden = visible;
     },
   },
 
@@ -136,6 +138,7 @@ mergeInto(LibraryManager.library, {
     new ResizeObserver(page.fit).observe(page.element('screen'));
     window.addEventListener('resize', page.fit);
     page.fit();
+    document.body.dataset.run = 'running';
   },
 
   ringsweep_page_write_text__deps: ['$ringsweepPage'],

@@ -58,3 +58,18 @@ add_test(NAME web_page_e2e
           --page "${RINGSWEEP_WEB_OUTPUT}" --illegal-call-page "${illegal_call_page}"
           --node-run "${node_run}" --pages-script $<TARGET_FILE:ringsweep_web_pages>)
 set_tests_properties(web_page_e2e PROPERTIES LABELS e2e TIMEOUT 600)
+
+# The page as a web app: its manifest, and its service worker offline and
+# across an update (the illegal-call page stands in for a new build).
+add_test(NAME web_app_e2e
+  COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tests/web/web_app_test.py"
+          --page "${RINGSWEEP_WEB_OUTPUT}" --illegal-call-page "${illegal_call_page}"
+          --node-run "${node_run}" --pages-script $<TARGET_FILE:ringsweep_web_pages>)
+set_tests_properties(web_app_e2e PROPERTIES LABELS e2e TIMEOUT 300)
+
+# The page in Firefox ESR, over its own remote protocol.
+add_test(NAME web_page_firefox_e2e
+  COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/tests/web/firefox_page_test.py"
+          --page "${RINGSWEEP_WEB_OUTPUT}" --node-run "${node_run}"
+          --pages-script $<TARGET_FILE:ringsweep_web_pages>)
+set_tests_properties(web_page_firefox_e2e PROPERTIES LABELS e2e TIMEOUT 300)

@@ -1,19 +1,27 @@
 # The program as a web page, built with emscripten: the canvas back-end, the
-# page's .js and .wasm with its index.html in RINGSWEEP_WEB_OUTPUT, and the
+# page's .js (the .wasm inside it) and other files in RINGSWEEP_WEB_OUTPUT, and the
 # core's tests to run under Node.js.
 set(RINGSWEEP_WEB_OUTPUT "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH
-    "Where the page's index.html, .js and .wasm go")
+    "Where the page's files go")
 
 add_subdirectory(services/platform)
 
 # A web page in `folder`: index.html with the program `target` made of
-# `sources` as its ringsweep.js and ringsweep.wasm.
+# `sources` as its ringsweep.js (the .wasm inside it), and what makes it an
+# installable web app that plays offline: its manifest, icons and service
+# worker.
 set(page_library "${CMAKE_SOURCE_DIR}/web/page_library.js")
+set(page_files "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/manifest.json"
+    "${CMAKE_SOURCE_DIR}/web/service-worker.js" "${CMAKE_SOURCE_DIR}/web/write_page_files.cmake")
+file(GLOB page_icons "${CMAKE_SOURCE_DIR}/data/icons/hicolor/*/apps/ringsweep.*")
 function(ringsweep_web_page target folder)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE ringsweep_platforms)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
+    # The .wasm goes into the .js, so that the page also opens from disk,
+    # where a browser fetches no file beside it.
+    -sSINGLE_FILE
     # Waiting for a display refresh and sleeping through a pause give the
     # browser its thread back; Asyncify lets the program's plain loops do so.
     -sASYNCIFY
@@ -23,8 +31,12 @@ function(ringsweep_web_page target folder)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ringsweep
     RUNTIME_OUTPUT_DIRECTORY "${folder}"
-    LINK_DEPENDS "${page_library}")
-  configure_file(${CMAKE_SOURCE_DIR}/web/index.html "${folder}/index.html" COPYONLY)
+    LINK_DEPENDS "${page_library};${page_files};${page_icons}")
+  # After every link, since the service worker's version covers ringsweep.js.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DFOLDER=${folder}
+            -P ${CMAKE_SOURCE_DIR}/web/write_page_files.cmake
+    VERBATIM)
 endfunction()
 
 ringsweep_web_page(ringsweep "${RINGSWEEP_WEB_OUTPUT}" main.cpp)

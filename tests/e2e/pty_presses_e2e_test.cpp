@@ -146,6 +146,39 @@ TEST(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
   EXPECT_LE(program.output_count(page_start) - pages, 1u) << "pages shown after the Escape";
 }
 
+// Two presses of Right a second apart, both in one long pause: the terminal
+// does not say they are not a held key's repeats, yet both act, one pace
+// step each: 2944 steps, then 1472, then 736.
+TEST(PersonPresses, TwoRightPressesInOneLongPauseEachHalveThePause) {
+  PtyProgram program({});
+  start_the_replay(program);
+  std::string keys;
+  for (int pass = 0; pass < 7; ++pass) keys += std::string(left) + "x";
+  program.type(keys);
+  // The page that ends the 1472-step pause starts the 2944-step one.
+  std::optional<Clock::time_point> last;
+  bool began = false;
+  for (const auto end = Clock::now() + 40s; !began && Clock::now() < end;) {
+    const std::vector<Clock::time_point> next = page_times(program, 7s, 1);
+    ASSERT_EQ(next.size(), 1u) << "no page for 7 s";
+    began = last && next[0] - *last > 1400ms;
+    last = next[0];
+  }
+  ASSERT_TRUE(began) << "the pause never grew to 2944 steps";
+  std::this_thread::sleep_for(500ms);
+  program.type("\x1b[C");
+  std::this_thread::sleep_for(1s);
+  program.type("\x1b[C");
+  const std::vector<Clock::time_point> times = page_times(program, 12s, 3);
+  ASSERT_EQ(times.size(), 3u) << "the replay stopped";
+  EXPECT_GE(times[1] - times[0], 1300ms) << "the first Right did not halve the pause once";
+  EXPECT_LT(times[1] - times[0], 2200ms) << "the first Right did not act";
+  EXPECT_GE(times[2] - times[1], 650ms) << "the second Right acted twice";
+  EXPECT_LT(times[2] - times[1], 1100ms) << "the second Right did not act";
+  program.type("\x1b");
+  expect_ended_cleanly(program, program.wait_for_exit(5s), "Escape did not end the replay");
+}
+
 // A headless run whose keys come from a terminal: with nothing shown, the
 // same presses act the same way.
 TEST(PersonPresses, HeadlessOneEscapeEndsTheReplayAlsoInALongPause) {

@@ -75,20 +75,14 @@ SwayServer::SwayServer(double scale, const std::string& config_extra) {
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork");
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
+  child_ = ScopedChild([&] {
     FILE* out = fopen(log.c_str(), "w");
     if (out) {
       dup2(fileno(out), STDOUT_FILENO);
       dup2(fileno(out), STDERR_FILENO);
     }
     execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  });
 
   // Ready once both of its sockets are there. A compositor that ends, or
   // does not get there in time on a busy machine, is a failure that says
@@ -107,22 +101,14 @@ SwayServer::SwayServer(double scale, const std::string& config_extra) {
       if (name.starts_with("sway-ipc.")) ipc_socket_ = entry.path();
     }
     if (!wayland_display_.empty() && !ipc_socket_.empty()) return;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      throw failed("sway did not start");
-    }
+    if (child_.ended()) throw failed("sway did not start");
     std::this_thread::sleep_for(10ms);
   }
   throw failed("sway did not open its sockets within 30 s");
 }
 
 void SwayServer::stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  pid_ = -1;
+  child_.stop(SIGKILL);
 }
 
 SwayServer::~SwayServer() {
@@ -130,11 +116,7 @@ SwayServer::~SwayServer() {
 }
 
 void SwayServer::clean_up(int signal) {
-  if (pid_ > 0) {
-    kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
-  }
-  pid_ = -1;
+  child_.stop(signal);
   std::error_code ignored;
   std::filesystem::remove_all(runtime_dir_, ignored);
 }

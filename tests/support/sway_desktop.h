@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/desktop.h"
+#include "tests/support/scoped_child.h"
 
 namespace ringsweep::testing {
 
@@ -34,7 +35,7 @@ class SwayServer {
  private:
   // Ends the compositor, if it runs, and removes its runtime directory.
   void clean_up(int signal);
-  pid_t pid_ = -1;
+  ScopedChild child_;
   std::string runtime_dir_, wayland_display_, ipc_socket_;
 };
 

@@ -32,39 +32,26 @@ WestonServer::WestonServer() {
   envp.push_back(nullptr);
   const std::string log = runtime_dir_ + "/log";
 
-  const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork");
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
+  child_ = ScopedChild([&] {
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
       dup2(out, STDOUT_FILENO);
       dup2(out, STDERR_FILENO);
     }
     execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  });
   const std::filesystem::path socket = runtime_dir_ + "/" + wayland_display_;
   for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
        std::chrono::steady_clock::now() < end;) {
     if (std::filesystem::is_socket(socket)) return;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      throw std::runtime_error("weston did not start");
-    }
+    if (child_.ended()) throw std::runtime_error("weston did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   throw std::runtime_error("weston opened no socket");
 }
 
 WestonServer::~WestonServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  child_.stop(SIGTERM);
   std::error_code ignored;
   std::filesystem::remove_all(runtime_dir_, ignored);
 }

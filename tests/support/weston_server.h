@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/support/scoped_child.h"
+
 namespace ringsweep::testing {
 
 class WestonServer {
@@ -20,7 +22,7 @@ class WestonServer {
   const std::string& wayland_display() const { return wayland_display_; }
 
  private:
-  pid_t pid_ = -1;
+  ScopedChild child_;
   std::string runtime_dir_;
   const std::string wayland_display_ = "wayland-test";
 };

@@ -19,23 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// True once the server `pid`, a child of this process, has ended and been
-// reaped; while it has not, the pid is still this child's and safe to signal.
-bool reaped(pid_t pid) {
-  return waitpid(pid, nullptr, WNOHANG) != 0;
-}
-
 // Xlib's own handler ends the process at the first error; here a failed
 // request only makes the call that made it fail, which each one tells.
 int ignore_x_error(::Display*, XErrorEvent*) {
   return 0;
-}
-
-// Kills the server `pid` unless it has already ended, and reaps it.
-void kill_and_reap(pid_t pid) {
-  if (reaped(pid)) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
 }
 
 }  // namespace
@@ -44,19 +31,13 @@ XvfbServer::XvfbServer(int depth) {
   const std::string screen = "1280x1024x" + std::to_string(depth);
   int ends[2];
   if (pipe(ends) != 0) throw std::runtime_error("pipe");
-  const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork");
-  if (pid_ == 0) {
-    // The server ends with the test, also when a time limit kills the test.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
+  // The server ends with the test, also when a time limit kills the test.
+  child_ = ScopedChild([&] {
     close(ends[0]);
     const std::string fd = std::to_string(ends[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  });
   close(ends[1]);
   // The server writes its display number once it listens; a server that
   // neither does so nor ends in time is a failure, not a wait without end.
@@ -75,29 +56,21 @@ XvfbServer::XvfbServer(int depth) {
   }
   close(ends[0]);
   if (!whole || number.empty()) {
-    kill_and_reap(pid_);
-    pid_ = -1;
+    child_.stop(SIGKILL);
     throw std::runtime_error("Xvfb did not start within 20 s (is it installed?)");
   }
   name_ = ":" + number;
 }
 
 XvfbServer::~XvfbServer() {
-  if (pid_ <= 0) return;
   // Xvfb checks for a termination request just before it waits for its
   // clients: a SIGTERM that lands between the check and the wait is only
   // seen at its next wake-up, which with no clients left is the screen
   // saver's, minutes later. So the request is repeated until it ends, and
   // a server still there after a few seconds is killed.
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!reaped(pid_)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "Xvfb %d did not end on SIGTERM: killed\n", static_cast<int>(pid_));
-      kill_and_reap(pid_);
-      return;
-    }
-    kill(pid_, SIGTERM);
-    std::this_thread::sleep_for(20ms);
+  const pid_t pid = child_.pid();
+  if (!child_.stop_within(SIGTERM, 5s, 20ms)) {
+    std::fprintf(stderr, "Xvfb %d did not end on SIGTERM: killed\n", static_cast<int>(pid));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_child.h"
 #include "tests/support/screenshot.h"
 
 namespace ringsweep::testing {
@@ -24,7 +25,7 @@ class XvfbServer {
   const std::string& display_name() const { return name_; }
 
  private:
-  pid_t pid_ = -1;
+  ScopedChild child_;
   std::string name_;
 };
 

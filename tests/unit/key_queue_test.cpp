@@ -247,7 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
         // over, and waits through the look after the pause for the pace look.
         TerminalStream{"escape_in_a_pause",
                        every(1, 0, "\x1b") + polls(1, 100, KeyLook::after_pause) + polls(1),
-                       {"", escape}}),
+                       {"", escape}},
+        // Two presses of Left a second apart in one long pause are two
+        // presses, each for a pace step of its own; a held key's repeats
+        // come far closer together.
+        TerminalStream{"two_presses_of_one_arrow_in_a_long_pause",
+                       every(2, 1000, left_bytes) + polls(3),
+                       {left, left, ""}},
+        // Held in a long pause: the first repeat comes after the keyboard's
+        // delay, like a second press, and the rest as repeats of it.
+        TerminalStream{"held_in_a_long_pause",
+                       every(1, 0, left_bytes) + every(1, 500, left_bytes) +
+                           every(30, 40, left_bytes) + polls(3),
+                       {left, left, ""}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -267,15 +267,22 @@ class PageTest(unittest.TestCase):
 
     # The tests
 
-    def test_the_start_up_line_is_written_on_the_text_area_and_cleared(self):
-        # Watches the text area from the start of the document: the line goes
-        # on and off within the program's first moments.
+    def test_the_start_up_line_stays_on_view_for_one_refresh(self):
+        # Watches the text area from the start of the document, and notes the
+        # time of every refresh from a callback asked for before the page's
+        # own, so it runs first in each refresh. A refresh shows the text as
+        # it is after that refresh's callbacks: the line is on view for
+        # exactly one when two refreshes start between its writing and its
+        # clearing (it goes in the callbacks of the second).
         watch = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {
-            'source': "window.textChanges = [];"
+            'source': "window.textChanges = []; window.refreshes = [];"
+                      "(function note() { refreshes.push(performance.now());"
+                      "  if (refreshes.length < 2000) requestAnimationFrame(note); })();"
                       "document.addEventListener('DOMContentLoaded', () => {"
-                      "  new MutationObserver(records => { for (const r of records) {"
-                      "    for (const n of r.addedNodes) textChanges.push('+' + n.textContent);"
-                      "    for (const n of r.removedNodes) textChanges.push('-' + n.textContent);"
+                      "  new MutationObserver(records => { const now = performance.now();"
+                      "    for (const r of records) {"
+                      "      for (const n of r.addedNodes) textChanges.push(['+' + n.textContent, now]);"
+                      "      for (const n of r.removedNodes) textChanges.push(['-' + n.textContent, now]);"
                       "  } }).observe(document.getElementById('text'),"
                       "               {childList: true, characterData: true, subtree: true});"
                       "});"})
@@ -285,9 +292,13 @@ class PageTest(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
                                         {'identifier': watch['identifier']})
-        self.assertEqual(self.driver.execute_script('return window.textChanges'),
-                         ['+1\n', '-1\n'])
-        self.assertFalse(self.driver.find_element(By.ID, 'text').is_displayed())
+        changes = self.driver.execute_script('return window.textChanges')
+        self.assertEqual([change for change, _ in changes], ['+1\n', '-1\n'])
+        written, cleared = changes[0][1], changes[1][1]
+        refreshes = self.driver.execute_script('return window.refreshes')
+        between = [when for when in refreshes if written < when < cleared]
+        self.assertEqual(len(between), 2, 'refreshes while the line was there: %s' % between)
+        self.assertEqual(self.driver.find_element(By.ID, 'text').text, '')
 
     def test_an_illegal_function_call_is_shown_on_the_page_and_in_the_console(self):
         self.driver.get(self.illegal_call_address)
@@ -303,6 +314,73 @@ class PageTest(unittest.TestCase):
                   if entry['level'] == 'SEVERE']
         self.assertEqual(len(errors), 1, errors)
         self.assertIn('"Illegal function call"', errors[0])
+
+    def test_the_page_opened_from_disk_plays(self):
+        # As a double-click on index.html opens it: no server, no worker.
+        self.driver.get('file://' + os.path.join(os.path.abspath(OPTIONS.page), 'index.html'))
+        self.wait_for_replay()
+        self.assertEqual(self.driver.execute_script(
+            'return navigator.serviceWorker ? navigator.serviceWorker.controller : null'), None)
+
+    def failed_page(self, change):
+        """Serves a copy of the page that `change` (given its folder) spoils,
+        and gives the page's text once it says it has failed."""
+        folder = tempfile.mkdtemp(prefix='ringsweep-page-')
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        shutil.copytree(OPTIONS.page, folder, dirs_exist_ok=True)
+        change(folder)
+        self.driver.get(self.serve(folder))
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and \
+                self.driver.execute_script('return document.body.dataset.run') != 'failed':
+            time.sleep(0.05)
+        self.assertEqual(self.driver.execute_script('return document.body.dataset.run'), 'failed')
+        self.assertFalse(self.driver.find_element(By.ID, 'picture').is_displayed())
+        for button in self.driver.find_elements(By.CSS_SELECTOR, 'button[data-key]'):
+            self.assertFalse(button.is_enabled())
+        # The console has the failure too; that is all it has.
+        problems = [entry['message'] for entry in self.driver.get_log('browser')
+                    if entry['level'] in ('SEVERE', 'WARNING')]
+        self.assertTrue(problems)
+        return self.driver.find_element(By.ID, 'text').text, problems
+
+    def test_a_program_that_cannot_be_loaded_is_said_on_the_page(self):
+        text, problems = self.failed_page(lambda folder: os.remove(os.path.join(folder, 'ringsweep.js')))
+        self.assertEqual(text, 'The animation could not start: its program, ringsweep.js, '
+                               'could not be loaded.')
+        self.assertTrue(all('ringsweep.js' in problem for problem in problems), problems)
+
+    def test_a_program_that_does_not_compile_is_said_on_the_page(self):
+        def spoil(folder):
+            path = os.path.join(folder, 'ringsweep.js')
+            with open(path) as file:
+                script = file.read()
+            # The WebAssembly module's magic number, in base64, made wrong.
+            inlined = 'data:application/octet-stream;base64,AGFzbQ'
+            self.assertIn(inlined, script)
+            with open(path, 'w') as file:
+                file.write(script.replace(inlined, inlined[:-2] + 'AA'))
+        text, _ = self.failed_page(spoil)
+        self.assertTrue(text.startswith('The animation could not start: its WebAssembly program '
+                                        'failed (CompileError: '), text)
+
+    def test_the_canvas_has_a_text_alternative_and_the_end_is_announced(self):
+        self.wait_for_drawing_to_begin()
+        canvas = self.driver.find_element(By.ID, 'picture')
+        self.assertEqual(canvas.get_attribute('role'), 'img')
+        self.assertIn('ring', canvas.get_attribute('aria-label'))
+        text = self.driver.find_element(By.ID, 'text')
+        self.assertEqual(text.get_attribute('aria-live'), 'polite')
+        # The live region stays in the page while the picture shows, so that
+        # the ending message is read out when it appears.
+        self.assertEqual(self.driver.execute_script(
+            "return getComputedStyle(document.getElementById('text')).display"), 'block')
+        # Tab reaches the buttons, and the focused one shows a ring.
+        self.press(Keys.TAB)
+        focused = self.driver.switch_to.active_element
+        self.assertEqual(focused.tag_name, 'button')
+        self.assertEqual(focused.value_of_css_property('outline-style'), 'solid')
+        self.assertGreaterEqual(float(focused.value_of_css_property('outline-width')[:-2]), 2)
 
     def test_every_replay_picture_is_one_of_the_drawn_pages_in_turn(self):
         self.wait_for_replay()

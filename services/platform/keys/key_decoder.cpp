@@ -19,6 +19,7 @@ void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
 
 void KeyDecoder::settle(Clock::time_point now) {
   if (state_ == State::escape && now - escape_at_ >= lone_escape_wait) {
+    key_at_ = now;
     state_ = State::ground;
     escape_before_ = false;  // two ESCs at once are one Escape
     emit(escape_key);
@@ -27,7 +28,10 @@ void KeyDecoder::settle(Clock::time_point now) {
 
 void KeyDecoder::emit(std::string key) {
   const std::string* newest = keys_.newest();
-  if (newest && *newest == key && is_pace_arrow(key)) {
+  const bool arrow = is_pace_arrow(key);
+  const bool soon_after = key_at_ - arrow_at_ < repeat_gap;
+  if (arrow) arrow_at_ = key_at_;
+  if (newest && *newest == key && arrow && soon_after) {
     keys_.push_repeat(std::move(key));
   } else {
     keys_.push(std::move(key));
@@ -40,6 +44,7 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::take(unsigned char byte, Clock::time_point now) {
+  key_at_ = now;
   abandon_late_sequence(now);
   if (!continue_sequence(byte, now)) start_from_ground(byte, now);
 }

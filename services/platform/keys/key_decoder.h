@@ -28,7 +28,9 @@ namespace ringsweep {
 // - an ESC inside a string that no backslash follows starts anew;
 // - other bytes are their character; UTF-8 up to U+00FF gives its code;
 // - a terminal does not mark a held key's automatic repeats, so an arrow just
-//   like the newest waiting key counts as a repeat of it.
+//   like the newest waiting key counts as a repeat of it when it comes hard
+//   on the heels of the arrow before it, as a held key's repeats do; after a
+//   longer gap it is a press of its own, which waits for its own pace step.
 // What the terminal has replied during the run, asked or of its own accord:
 // the decoder takes these out of the keys and notes them here.
 struct TerminalReplies {
@@ -43,6 +45,9 @@ class KeyDecoder {
   static constexpr auto lone_escape_wait = std::chrono::milliseconds(30);
   // Longer than any gap inside a terminal's reply split over several reads.
   static constexpr auto sequence_wait = std::chrono::milliseconds(500);
+  // Longer than the gap between a held key's automatic repeats, shorter than
+  // the one between two presses of a key.
+  static constexpr auto repeat_gap = std::chrono::milliseconds(150);
   // Past this many parameter bytes a control sequence is no key.
   static constexpr std::size_t longest_csi = 32;
 
@@ -90,6 +95,8 @@ class KeyDecoder {
   State state_ = State::ground;
   Clock::time_point escape_at_{};
   Clock::time_point sequence_at_{};  // the last byte of the sequence under way
+  Clock::time_point key_at_{};       // when the key being decoded came
+  Clock::time_point arrow_at_{};     // when the last arrow came
   bool escape_in_string_ = false;    // the pending ESC came inside a control string
   bool escape_before_ = false;       // an ESC came just before the sequence under way
   std::string csi_;                  // the parameter bytes of the sequence under way, capped

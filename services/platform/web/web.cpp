@@ -36,9 +36,19 @@ WebPlatform::~WebPlatform() {
 
 void WebPlatform::write_line(std::string_view text) {
   ringsweep_page_write_text(text.data(), static_cast<int>(text.size()));
+  text_unseen_ = true;
 }
 
+// Text is cleared only once a refresh has shown it, as a text screen would
+// have: the start-up line is written and cleared before the first refresh.
+// The first wait resumes at the start of the refresh that shows the text,
+// the second at the start of the one after it.
 void WebPlatform::clear_text() {
+  if (text_unseen_) {
+    ringsweep_page_wait_for_refresh();
+    ringsweep_page_wait_for_refresh();
+    text_unseen_ = false;
+  }
   ringsweep_page_clear_text();
 }
 
@@ -54,6 +64,7 @@ void WebPlatform::show(const Page& page) {
   to_canvas_pixels(page, pixels_);
   ringsweep_page_paint(pixels_.data());
   ringsweep_page_wait_for_refresh();
+  text_unseen_ = false;
 }
 
 KeyPoll WebPlatform::poll_key(KeyLook look) {

@@ -33,6 +33,7 @@ class WebPlatform final : public Platform {
   KeyQueue keys_;
   bool pausing_ = false;
   CanvasPixels pixels_{};
+  bool text_unseen_ = false;  // written since the last refresh was shown
 };
 
 }  // namespace ringsweep
