@@ -23,6 +23,9 @@
 # make test-web   the core's tests under Node.js and the page in headless Chromium
 # make bench-web  sizes, time to the first picture and processor share of the
 #             page, written into docs/web.md
+# make windows       cross-build build-windows/ringsweep.exe with mingw-w64
+# make windows-zip   the download: build-windows/ringsweep-<version>-windows.zip
+# make test-windows  the Windows build's tests under wine
 
 # Each build is configured through a preset of CMakePresets.json (IDEs and
 # `cmake --preset NAME` take the same); the variables here override it.
@@ -39,7 +42,7 @@ CTEST_FLAGS ?=
 .PHONY: run test check check-deps test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
 	cross-deps cross-configure cpu-check clean format \
 	format-check whole-run-record deb test-package package-deps icons web web-serve test-web \
-	bench-web
+	bench-web windows windows-zip test-windows
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -202,6 +205,26 @@ test-web:
 bench-web: web
 	./scripts/install-deps test-web
 	/usr/bin/python3 bench/web_page.py build-web docs/web.md
+
+# Windows, cross-built with mingw-w64 and tried under wine (in a wine prefix
+# of the build's own; the first run makes it, in some seconds).
+WINDOWS_DIR ?= build-windows
+WINDOWS_CMAKE = cmake --preset windows -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine-prefix WINEDEBUG=-all
+windows:
+	./scripts/install-deps windows
+	$(WINDOWS_CMAKE)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target ringsweep
+
+windows-zip: windows
+	./scripts/windows-zip $(WINDOWS_DIR)
+
+test-windows:
+	./scripts/install-deps test-windows
+	$(WINDOWS_CMAKE)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	env -u DISPLAY -u WAYLAND_DISPLAY $(WINE_ENV) /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Every build directory: the program's, the benchmarks', the fuzzer's, the
 # package's, the web page's and any other a BUILD_DIR made (build-sanitize in
