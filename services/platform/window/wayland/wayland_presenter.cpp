@@ -80,17 +80,18 @@ void WaylandPresenter::output_placed(void* data, wl_output*, std::int32_t x, std
                                      std::int32_t, std::int32_t, std::int32_t, const char*,
                                      const char*, std::int32_t) {
   auto* output = static_cast<Output*>(data);
+  if (!output) return;
   output->x = x;
   output->y = y;
 }
 
 void WaylandPresenter::output_scaled(void* data, wl_output*, std::int32_t factor) {
-  static_cast<Output*>(data)->coming_scale = std::max(factor, 1);
+  if (data) static_cast<Output*>(data)->coming_scale = std::max(factor, 1);
 }
 
 void WaylandPresenter::output_done(void* data, wl_output*) {
   auto* output = static_cast<Output*>(data);
-  if (output->coming_scale == output->scale) return;
+  if (!output || output->coming_scale == output->scale) return;
   output->scale = output->coming_scale;
   SDL_Event event{};
   event.type = output->owner->layout_event_;
@@ -114,7 +115,14 @@ int WaylandPresenter::window_scale() const {
 
 WaylandPresenter::~WaylandPresenter() {
   drop_all();
-  for (const std::unique_ptr<Output>& o : outputs_) wl_output_destroy(o->output);
+  // The outputs stay until the connection closes, deaf to their events: the
+  // compositor also tells SDL's window surface of every output bound here
+  // that it enters or leaves, and such news of an output destroyed here
+  // would reach SDL 2.26 as no output at all, which it reads without looking
+  // (a crash as SDL closes the window, now and then).
+  for (const std::unique_ptr<Output>& o : outputs_) {
+    wl_proxy_set_user_data(reinterpret_cast<wl_proxy*>(o->output), nullptr);
+  }
   if (shm_) wl_shm_destroy(shm_);
   wl_event_queue_destroy(queue_);
 }
