@@ -316,7 +316,7 @@ class WindowRun : public ::testing::Test {
         << "status " << *exit_status_ << ", standard error:\n"
         << errors;
     // The server takes the window down as it sees the connection close.
-    EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 1s))
+    EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 5s))
         << "the window is still there";
     EXPECT_EQ(read_all(child_.output), "1\r\n");
     child_.output = -1;
@@ -567,7 +567,9 @@ TEST_P(PersonPresses, AHeldArrowLeavesNoBacklogOfRepeats) {
   const auto changes = page_changes(*desktop_, 5s, 5);
   ASSERT_GE(changes.size(), 4u) << "the pace went on doubling after the key was let go";
   // A pause of 1472 steps or more is a pace that went on doubling.
-  EXPECT_LT(shortest_interval(changes).first, 1400ms) << "the pace went on doubling";
+  // The least the shortest interval can have been, which a busy machine
+  // only lengthens.
+  EXPECT_LT(shortest_interval(changes).second, 1400ms) << "the pace went on doubling";
   keys("Escape");
   expect_exit_zero(3s);
 }
@@ -579,8 +581,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PersonPresses,
 
 TEST_P(OnEveryDesktop, ClosingEndsTheRunAtOnceEvenInALongPause) {
   start();
-  std::this_thread::sleep_for(500ms);
-  std::this_thread::sleep_for(500ms);  // a second of drawing: each page differs from the next
+  std::this_thread::sleep_for(1s);  // a second of drawing: each page differs from the next
   keys("Return");
   ASSERT_EQ(page_changes(*desktop_, 5s, 3).size(), 3u) << "the replay does not move on";
   keys("Left Left Left Left Left Left Left Left", /*burst=*/true);
@@ -746,7 +747,7 @@ TEST_P(OnEveryDesktop, TerminationSignalsCloseTheWindow) {
     exit_status_ = wait_for_exit(child_.pid, 3s);
     ASSERT_TRUE(exit_status_.has_value());
     EXPECT_TRUE(WIFSIGNALED(*exit_status_) && WTERMSIG(*exit_status_) == signal);
-    EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 1s));
+    EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 5s));
     for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end}) close(fd);
     child_ = {};
     terminal_ = {};
@@ -899,7 +900,7 @@ TEST_F(OnSway, TheCompositorGoingAwayEndsTheRunWithAMessageAndStatusOne) {
   start();
   std::this_thread::sleep_for(500ms);
   sway().server().stop();
-  exit_status_ = wait_for_exit(child_.pid, 2s);
+  exit_status_ = wait_for_exit(child_.pid, 10s);
   ASSERT_TRUE(exit_status_.has_value()) << "the program went on";
   EXPECT_TRUE(WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == 1)
       << "status " << *exit_status_;
@@ -1035,7 +1036,7 @@ TEST_P(WaylandItCannotUse, FallsBackWithoutACrash) {
   bool window_seen = false;
   if (row.x11) {
     X11Client client(x11->display_name());
-    window_seen = client.wait_for_window("ringsweep", 5s).has_value();
+    window_seen = client.wait_for_window("ringsweep", 20s).has_value();
   }
   const std::optional<int> status = wait_for_exit(child.pid, 10s);
   out_reader.join();

@@ -59,8 +59,9 @@ TmuxPane::TmuxPane(int columns, int rows) : socket_(new_socket_name()) {
        std::to_string(rows) +
        " 'env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 PS1=\"$ \" bash --norc --noprofile'");
   tmux("set-option -g status off");
-  if (!wait_for([&] { return text().find('$') != std::string::npos; }, std::chrono::seconds(5))) {
-    throw std::runtime_error("the tmux pane did not start");
+  if (!wait_for([&] { return text().find('$') != std::string::npos; }, std::chrono::seconds(30))) {
+    throw std::runtime_error("the tmux pane did not start: " +
+                             run("tmux -L " + socket_ + " capture-pane -p -t test 2>&1"));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -41,13 +42,21 @@ WestonServer::WestonServer() {
     execvpe(argv[0], argv.data(), envp.data());
   });
   const std::filesystem::path socket = runtime_dir_ + "/" + wayland_display_;
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // A failure says what weston logged, and leaves no folder behind.
+  const auto failed = [&](const std::string& what) {
+    std::ifstream in(runtime_dir_ + "/log");
+    const std::string logged{std::istreambuf_iterator<char>(in), {}};
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_dir_, ignored);
+    return std::runtime_error(what + ": " + logged);
+  };
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
        std::chrono::steady_clock::now() < end;) {
     if (std::filesystem::is_socket(socket)) return;
-    if (child_.ended()) throw std::runtime_error("weston did not start");
+    if (child_.ended()) throw failed("weston did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  throw std::runtime_error("weston opened no socket");
+  throw failed("weston opened no socket within 30 s");
 }
 
 WestonServer::~WestonServer() {

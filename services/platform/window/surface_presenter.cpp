@@ -76,13 +76,22 @@ bool SurfacePresenter::present(const Page& page, PageKey) {
     whole_ = false;
     sent.push_back({0, 0, width_, height_});
   } else {
+    // The changed areas go to the server as one update around them all: it
+    // carries out each update whole, and anything that looked between two
+    // (a screenshot, a compositor) would see half of one page and half of
+    // the next. What lies between them is the page on view already.
     auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
     const int pitch = surface->pitch / 4;
+    int left = width_, top = height_, right = 0, bottom = 0;
     for (const Area& area : scaler_.changed_areas(on_view_, page)) {
       const int x = fitted_.x + area.x, y = fitted_.y + area.y;
       scaler_.scale_area(page, area, pixels + static_cast<std::ptrdiff_t>(y) * pitch + x, pitch);
-      sent.push_back({x, y, area.width, area.height});
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x + area.width);
+      bottom = std::max(bottom, y + area.height);
     }
+    if (right > left && bottom > top) sent.push_back({left, top, right - left, bottom - top});
   }
   on_view_ = page;
   if (sent.empty()) return true;
