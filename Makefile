@@ -21,7 +21,8 @@
 # make web        build the web page into build-web/
 # make web-serve  build it and serve it on 127.0.0.1 (WEB_PORT, 8000)
 # make test-web   the core's tests under Node.js and the page in headless Chromium
-# make bench-web  sizes, time to the first picture and processor share of the page
+# make bench-web  sizes, time to the first picture and processor share of the
+#             page, written into docs/web.md
 # make windows       cross-build build-windows/ringsweep.exe with mingw-w64
 # make windows-zip   the download: build-windows/ringsweep-<version>-windows.zip
 # make test-windows  the Windows build's tests under wine
@@ -203,13 +204,12 @@ test-web:
 
 bench-web: web
 	./scripts/install-deps test-web
-	/usr/bin/python3 bench/web_page.py build-web
+	/usr/bin/python3 bench/web_page.py build-web docs/web.md
 
 # Windows, cross-built with mingw-w64 and tried under wine (in a wine prefix
 # of the build's own; the first run makes it, in some seconds).
 WINDOWS_DIR ?= build-windows
-WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_DIR) --toolchain cmake/cross/windows.cmake \
-	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DRINGSWEEP_GTEST_SOURCE=/usr/src/googletest $(CMAKE_FLAGS)
+WINDOWS_CMAKE = cmake --preset windows -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine-prefix WINEDEBUG=-all
 windows:
 	./scripts/install-deps windows

@@ -6,8 +6,11 @@ of headless Chromium's renderer and GPU processes during the default replay,
 with the page's JavaScript heap before and after it (the .wasm's memory is
 fixed at start and cannot grow).
 
-Usage: bench/web_page.py [build-web] (after make web). Serves the folder on
-127.0.0.1 on a free port of its own and starts its own browser.
+Usage: bench/web_page.py [build-web [docs/web.md]] (after make web). Serves
+the folder on 127.0.0.1 on a free port of its own and starts its own browser.
+With a document named, the figures measured are also written into it,
+between the lines that mark them, so the document's figures are always the
+ones this script measured last.
 """
 
 import functools
@@ -51,11 +54,29 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def sizes(folder):
+# The lines between which a document holds this script's figures.
+FIGURES_START = '<!-- figures written by bench/web_page.py -->'
+FIGURES_END = '<!-- end of the figures -->'
+
+
+def sizes(folder, figures):
     for name in ('ringsweep.js', 'index.html', 'service-worker.js', 'manifest.json'):
         with open(os.path.join(folder, name), 'rb') as file:
             data = file.read()
-        print('%-15s %8d bytes, %7d gzipped' % (name, len(data), len(gzip.compress(data, 9))))
+        packed = len(gzip.compress(data, 9))
+        print('%-15s %8d bytes, %7d gzipped' % (name, len(data), packed))
+        figures.append('| `%s` | %.1f kB | %.1f kB gzipped |' % (name, len(data) / 1000,
+                                                               packed / 1000))
+
+
+def write_figures(document, figures):
+    with open(document) as file:
+        text = file.read()
+    start, end = text.index(FIGURES_START), text.index(FIGURES_END)
+    block = FIGURES_START + '\n\n| what | measured | |\n|---|---|---|\n'
+    block += '\n'.join(figures) + '\n\n'
+    with open(document, 'w') as file:
+        file.write(text[:start] + block + text[end:])
 
 
 def start_browser(profile):
@@ -134,7 +155,9 @@ def cpu_share(root, seconds):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else 'build-web'
-    sizes(folder)
+    document = sys.argv[2] if len(sys.argv) > 2 else None
+    figures = []
+    sizes(folder, figures)
 
     handler = functools.partial(QuietHandler, directory=folder)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
@@ -160,6 +183,8 @@ def main():
               (statistics.median(shown), ', '.join('%.0f' % t for t in shown)))
         print('load to the first drawn frame: median %.0f ms (%s)' %
               (statistics.median(drawn), ', '.join('%.0f' % t for t in drawn)))
+        figures.append('| from loading the page to its first drawn frame | %.0f ms | median of %d |'
+                       % (statistics.median(drawn), LOADS))
 
         # A fresh load, without the watcher, left to draw and go into the replay.
         driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument', {'identifier': '1'})
@@ -172,6 +197,9 @@ def main():
         heap_before = driver.execute_script(heap)
         for kind, share in sorted(cpu_share(root, REPLAY_SECONDS).items()):
             print('replay, %-13s %5.1f %% of one core' % (kind + ':', share * 100))
+            if kind in ('renderer', 'gpu-process'):
+                figures.append('| headless Chromium\'s %s in the replay | %.0f %% of a core | |'
+                               % (kind, share * 100))
         heap_after = driver.execute_script(heap)
         print('page JavaScript heap: %d bytes, %d bytes %d s later' %
               (heap_before, heap_after, REPLAY_SECONDS))
@@ -180,6 +208,8 @@ def main():
         server.shutdown()
         server.server_close()
         shutil.rmtree(profile, ignore_errors=True)
+    if document:
+        write_figures(document, figures)
 
 
 if __name__ == '__main__':

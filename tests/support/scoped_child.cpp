@@ -39,6 +39,14 @@ bool ScopedChild::ended() {
   return true;
 }
 
+int ScopedChild::wait() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  const pid_t reaped = waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return reaped > 0 ? status : -1;
+}
+
 void ScopedChild::stop(int signal) {
   if (ended()) return;
   kill(pid_, signal);

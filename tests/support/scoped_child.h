@@ -28,6 +28,9 @@ class ScopedChild {
   pid_t pid() const { return pid_; }
   // Whether the child has ended, without waiting; once it has, it is reaped.
   bool ended();
+  // Waits for the child to end; its wait status, or -1 when it had ended
+  // before.
+  int wait();
   // Sends `signal` to the child, if it still runs, and waits for it to end.
   void stop(int signal = SIGTERM);
   // Sends `signal` every `every` until the child ends, for a child that may

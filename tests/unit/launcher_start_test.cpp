@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_child.h"
 
 namespace ringsweep {
 namespace {
@@ -50,8 +51,7 @@ int open_input(Input input) {
 // 1 when the start counts as a launcher's, 0 when not, 2 when the set-up
 // failed.
 int judge_in_a_new_session(const StartCase& start) {
-  const pid_t pid = fork();
-  if (pid == 0) {
+  testing::ScopedChild child([&] {
     if (setsid() < 0) _exit(2);
     if (start.controlling_terminal) {
       // A session leader that opens a terminal without O_NOCTTY makes it its
@@ -63,9 +63,9 @@ int judge_in_a_new_session(const StartCase& start) {
     const int input = open_input(start.input);
     if (input < 0) _exit(2);
     _exit(started_by_a_launcher(input) ? 1 : 0);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 2;
+  });
+  const int status = child.wait();
+  if (status < 0 || !WIFEXITED(status)) return 2;
   return WEXITSTATUS(status);
 }
 

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "tests/support/scoped_child.h"
+
 namespace ringsweep {
 namespace {
 
@@ -26,18 +28,16 @@ std::string written_on_a_terminal(TextScreen::AlternateScreen screen) {
   tcgetattr(far, &raw);
   cfmakeraw(&raw);  // the bytes as written, no CR added before LF
   tcsetattr(far, TCSANOW, &raw);
-  const pid_t child = fork();
-  if (child == 0) {
+  testing::ScopedChild child([&] {
     dup2(far, STDOUT_FILENO);
     setenv("TERM", "xterm-256color", 1);
     TextScreen text(screen);
     text.write_line("1");
     text.clear();
     _exit(0);
-  }
+  });
   close(far);
-  int status = 0;
-  waitpid(child, &status, 0);
+  child.wait();
   std::string out;
   char bytes[256];
   pollfd ready{near, POLLIN, 0};
