@@ -112,9 +112,7 @@ EmulatorWindow::EmulatorWindow(const std::vector<std::string>& command,
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
   const std::string errors = folder_ + "/errors";
-  emulator_ = fork();
-  if (emulator_ < 0) throw std::runtime_error("fork");
-  if (emulator_ == 0) {
+  emulator_ = ScopedChild([&] {
     setsid();
     const int null = open("/dev/null", O_RDWR);
     const int log = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -123,23 +121,14 @@ EmulatorWindow::EmulatorWindow(const std::vector<std::string>& command,
     dup2(log, STDERR_FILENO);
     if (chdir(folder_.c_str()) != 0) _exit(126);
     execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  });
 }
 
 EmulatorWindow::~EmulatorWindow() {
   if (const pid_t running = program(); running > 0) kill(running, SIGKILL);
   // The shell and everything it started go with the terminal they run in.
   const pid_t shell = static_cast<pid_t>(std::atol(read("shell").c_str()));
-  if (emulator_ > 0 && !reaped_) {
-    kill(emulator_, SIGTERM);
-    for (int waited = 0; waited < 300 && !emulator_gone(); ++waited)
-      std::this_thread::sleep_for(10ms);
-    if (!reaped_) {
-      kill(emulator_, SIGKILL);
-      waitpid(emulator_, nullptr, 0);
-    }
-  }
+  emulator_.stop_within(SIGTERM, 3s, 10ms);
   // A shell that outlived its terminal still runs this test's script.
   if (shell > 0 &&
       file_text("/proc/" + std::to_string(shell) + "/cmdline").find(folder_) != std::string::npos) {
@@ -149,9 +138,7 @@ EmulatorWindow::~EmulatorWindow() {
 }
 
 bool EmulatorWindow::emulator_gone() {
-  if (reaped_) return true;
-  if (waitpid(emulator_, nullptr, WNOHANG) == emulator_) reaped_ = true;
-  return reaped_;
+  return emulator_.ended();
 }
 
 std::string EmulatorWindow::read(const std::string& name) const {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scoped_child.h"
+
 namespace ringsweep::testing {
 
 struct TerminalSize {
@@ -47,8 +49,7 @@ class EmulatorWindow {
  private:
   std::string read(const std::string& name) const;
   std::string folder_;
-  pid_t emulator_ = -1;
-  bool reaped_ = false;
+  ScopedChild emulator_;
 };
 
 }  // namespace ringsweep::testing
