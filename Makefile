@@ -2,6 +2,9 @@
 # make test   build it and run every test
 # make check  the unit tests alone, in build-check/: needs only a compiler,
 #             CMake and GoogleTest
+# make test-sanitize  build it with AddressSanitizer and
+#             UndefinedBehaviorSanitizer into build-sanitize/ and run every
+#             test there but the ones that only time what make test ran
 # make bench  build and run the benchmarks
 # make fuzz   fuzz the key decoder, the query's answer reader and the layout code
 # make test-cross ARCH=A  cross-build for the Debian architecture A (arm64,
@@ -39,7 +42,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # More for ctest in `make test`, such as "-L unit" for the unit tests alone.
 CTEST_FLAGS ?=
 
-.PHONY: run test check check-deps test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
+.PHONY: run test test-sanitize check check-deps test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
 	cross-deps cross-configure cpu-check clean format \
 	format-check whole-run-record deb test-package package-deps icons web web-serve test-web \
 	bench-web windows windows-zip test-windows
@@ -62,6 +65,22 @@ check: check-deps
 	cmake --preset check -B $(CHECK_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CXX_FLAG) $(CMAKE_FLAGS)
 	cmake --build $(CHECK_DIR) -j $(JOBS)
 	ctest --test-dir $(CHECK_DIR) --output-on-failure -j $(JOBS) -L unit
+
+# The sanitizers look at the code that runs, not at how long it takes: the
+# tests that time the replay's pace, its longest pauses and its processor
+# share run no code that the shorter ones leave out, and the real terminal
+# emulators run the program's terminal code that the terminal tests run too.
+# They are left to make test, which is where their timing means something.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_SKIPS := Emulators/|ArrowsChangeThePaceOfTheReplay|PersonPresses.*LongestPause
+SANITIZE_SKIPS := $(SANITIZE_SKIPS)|FourSingleLeftPresses|TheReplayUsesLittleOfACore
+SANITIZE_SKIPS := $(SANITIZE_SKIPS)|ClosingEndsTheRunAtOnceEvenInALongPause
+test-sanitize: test-deps
+	cmake --preset default -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DRINGSWEEP_SANITIZE=ON $(CXX_FLAG) $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE package \
+	  -E '$(SANITIZE_SKIPS)' $(CTEST_FLAGS)
 
 # A cross build has no window back-end (no SDL2 for the target here) and
 # builds GoogleTest from Debian's sources with the target's compiler; CTest

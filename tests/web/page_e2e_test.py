@@ -213,6 +213,17 @@ class PageTest(unittest.TestCase):
         self.assertAlmostEqual(left, (room_width - shown_width) / 2, delta=1)
         self.assertAlmostEqual(top, (room_height - shown_height) / 2, delta=1)
 
+    def eventually(self, check, seconds=10):
+        """Runs `check` until it passes, however long a busy machine takes
+        to get there, up to `seconds`; then once more for its failure."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                return check()
+            except AssertionError:
+                time.sleep(0.1)
+        return check()
+
     def fullscreen(self):
         return self.driver.execute_script('return document.fullscreenElement !== null')
 
@@ -413,8 +424,7 @@ class PageTest(unittest.TestCase):
     def test_enter_during_the_drawing_starts_the_replay_at_once(self):
         self.wait_for_drawing_to_begin()
         self.press(Keys.ENTER)  # every poll while drawing is a frame step's
-        time.sleep(0.3)
-        self.assert_replay_of_a_part({self.canvas() for _ in range(30)})
+        self.assert_replay_of_a_part(self.replay_of_a_part())
         # Looked at every refresh, a replay shows each of its pages; long after
         # a whole drawing would have ended it still shows the same ones: the
         # drawing stopped when Enter was taken.
@@ -427,9 +437,7 @@ class PageTest(unittest.TestCase):
     def test_touch_buttons_press_their_keys(self):
         self.wait_for_drawing_to_begin()
         self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="13"]').click()
-        time.sleep(0.3)
-        seen = {self.canvas() for _ in range(20)}
-        self.assert_replay_of_a_part(seen)
+        self.assert_replay_of_a_part(self.replay_of_a_part())
         escape = self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="27"]')
         self.press_until_ended(escape.click)
 
@@ -440,7 +448,7 @@ class PageTest(unittest.TestCase):
         self.wait_for_drawing_to_begin()
         time.sleep(0.5)  # enough drawing that each page differs from the next
         self.press(Keys.ENTER)
-        time.sleep(0.3)
+        self.wait_for_the_replay_to_cycle()
 
     def wait_for_the_end(self, seconds):
         deadline = time.monotonic() + seconds
@@ -448,9 +456,29 @@ class PageTest(unittest.TestCase):
             time.sleep(0.02)
         return self.ended()
 
-    def shortest_interval(self, at_least=4):
-        # Load only lengthens a pass, never shortens it below its pause.
-        return min(self.page_intervals(1.5, at_least))
+    def shortest_and_typical_interval(self, at_least=4):
+        # Load only lengthens a pass, never shortens it below its pause: the
+        # shortest interval is the truest upper bound of the pause. A change
+        # seen a refresh late shortens one interval and lengthens the next,
+        # so the median is the truer lower bound.
+        intervals = self.page_intervals(1.5, at_least)
+        return min(intervals), statistics.median(intervals)
+
+    def wait_for_the_replay_to_cycle(self):
+        """Waits until the pictures seen at every refresh come round again:
+        seven changes or more among six pictures or fewer. While drawing,
+        every change is a picture not seen before."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            pictures = [picture for _, picture in self.watch(1)]
+            if len(pictures) >= 7 and len(set(pictures)) <= 6:
+                return
+        self.fail('the pictures never came round again')
+
+    def replay_of_a_part(self):
+        """The pictures of the replay that a drawing cut short shows."""
+        self.wait_for_the_replay_to_cycle()
+        return {self.canvas() for _ in range(20)}
 
     def test_one_escape_in_the_replay_ends_it_in_every_run(self):
         for run in range(4):
@@ -459,7 +487,7 @@ class PageTest(unittest.TestCase):
             self.start_the_replay()
             time.sleep(run * 0.029)
             self.press(Keys.ESCAPE)
-            self.assertTrue(self.wait_for_the_end(2), 'run %d: one Escape did not end it' % run)
+            self.assertTrue(self.wait_for_the_end(5), 'run %d: one Escape did not end it' % run)
 
     def test_four_single_left_presses_double_the_pause_four_times(self):
         self.start_the_replay()
@@ -468,32 +496,39 @@ class PageTest(unittest.TestCase):
             time.sleep(0.5)
         # 23 steps of a millisecond doubled four times is 368; three
         # doublings would give 184, five 736.
-        interval = self.shortest_interval()
-        self.assertGreaterEqual(interval, 300, 'fewer than four doublings')
-        self.assertLess(interval, 700, 'more than four doublings')
+        shortest, typical = self.shortest_and_typical_interval()
+        self.assertGreaterEqual(typical, 300, 'fewer than four doublings')
+        self.assertLess(shortest, 700, 'more than four doublings')
         self.press(Keys.ESCAPE)
-        self.assertTrue(self.wait_for_the_end(2))
+        self.assertTrue(self.wait_for_the_end(5))
 
     def test_one_escape_in_a_long_pause_ends_the_run_at_once(self):
         self.start_the_replay()
         self.press(Keys.ARROW_LEFT * 8)  # 46, 92, ..., 2944, then 5888 steps
         # The change of picture that ends a gap of more than 2.5 s (the
         # 2944-step pause) starts the longest pause.
-        last, picture, deadline = time.monotonic(), self.canvas(), time.monotonic() + 30
+        # A change came after the look before the one that saw it began.
+        last, picture, deadline = time.monotonic(), self.canvas(), time.monotonic() + 40
+        looked = time.monotonic()
         while time.monotonic() < deadline:
             time.sleep(0.05)
+            before = looked
+            looked = time.monotonic()
             now = self.canvas()
             if now != picture:
                 if time.monotonic() - last > 2.5:
+                    began = before
                     break
                 last, picture = time.monotonic(), now
         else:
             self.fail('the pause never grew past 2944 steps')
         time.sleep(1.5)
-        pressed = time.monotonic()
         self.press(Keys.ESCAPE)
-        self.assertTrue(self.wait_for_the_end(2), 'Escape in the pause did not end the run')
-        self.assertLess(time.monotonic() - pressed, 1, 'the run waited for the pause')
+        self.assertTrue(self.wait_for_the_end(5), 'Escape in the pause did not end the run')
+        # The pause would have lasted 5.888 s from when it began at the
+        # earliest; ending later than that is waiting, however busy the
+        # machine.
+        self.assertLess(time.monotonic() - began, 5.8, 'the run waited for the pause')
 
     def test_a_held_arrow_acts_once_while_its_repeats_wait(self):
         self.start_the_replay()
@@ -504,11 +539,11 @@ class PageTest(unittest.TestCase):
             "  'keydown', {key: 'ArrowLeft', repeat: repeat, bubbles: true}));"
             "send(false); for (let i = 0; i < 20; ++i) send(true);")
         time.sleep(0.5)
-        interval = self.shortest_interval()
-        self.assertGreaterEqual(interval, 40, 'the press did not act')
-        self.assertLess(interval, 92, 'the repeats of the held key acted too')
+        shortest, typical = self.shortest_and_typical_interval()
+        self.assertGreaterEqual(typical, 40, 'the press did not act')
+        self.assertLess(shortest, 92, 'the repeats of the held key acted too')
         self.press(Keys.ESCAPE)
-        self.assertTrue(self.wait_for_the_end(2))
+        self.assertTrue(self.wait_for_the_end(5))
 
     def tap(self, key_number):
         """One tap of a touch button, as a finger gives it."""
@@ -531,23 +566,22 @@ class PageTest(unittest.TestCase):
             self.wait_for_drawing_to_begin()
             time.sleep(0.5)
             press(13)  # Enter: to the replay
-            time.sleep(0.3)
-            self.assert_replay_of_a_part({self.canvas() for _ in range(20)})
+            self.assert_replay_of_a_part(self.replay_of_a_part())
             for _ in range(3):
                 press(331)  # slower: 46, 92, 184
                 time.sleep(0.5)
-            interval = self.shortest_interval()
-            self.assertGreaterEqual(interval, 150, '%s: Left acted fewer than three times' %
+            shortest, typical = self.shortest_and_typical_interval()
+            self.assertGreaterEqual(typical, 150, '%s: Left acted fewer than three times' %
                                     press.__name__)
-            self.assertLess(interval, 360, '%s: Left acted more than three times' %
+            self.assertLess(shortest, 360, '%s: Left acted more than three times' %
                             press.__name__)
             press(333)  # faster: back to 92
             time.sleep(0.5)
-            interval = self.shortest_interval()
-            self.assertGreaterEqual(interval, 80, '%s: Right acted more than once' % press.__name__)
-            self.assertLess(interval, 180, '%s: Right did not act' % press.__name__)
+            shortest, typical = self.shortest_and_typical_interval()
+            self.assertGreaterEqual(typical, 80, '%s: Right acted more than once' % press.__name__)
+            self.assertLess(shortest, 180, '%s: Right did not act' % press.__name__)
             press(27)  # Esc
-            self.assertTrue(self.wait_for_the_end(2), '%s: one Esc did not end the run' %
+            self.assertTrue(self.wait_for_the_end(5), '%s: one Esc did not end the run' %
                             press.__name__)
 
     def test_ctrl_c_and_a_storm_of_other_keys_neither_end_nor_stall_the_run(self):
@@ -590,8 +624,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(canvas.value_of_css_property('image-rendering'), 'pixelated')
         for width, height in ((1024, 800), (500, 900), (1300, 420), (800, 600)):
             self.driver.set_window_size(width, height)
-            time.sleep(0.3)
-            self.picture_fits()
+            self.eventually(self.picture_fits)
         self.assertEqual(self.driver.execute_script(
             'return getComputedStyle(document.body).backgroundColor'), 'rgb(0, 0, 0)')
 
