@@ -30,41 +30,40 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
   int errors[2];
   if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork");
-  if (pid_ == 0) {
-    // A process group of its own in the test's session, with the test (its
-    // parent) outside it, so that a stop signal does stop it: the kernel
-    // drops stop signals to a group that no one outside it could continue.
-    // This terminal is not its controlling terminal, so a hang-up reaches the
-    // program only as the end of its reads.
-    setpgid(0, 0);
-    dup2(far_end_, STDIN_FILENO);
-    const int null_output = options.output_to_null ? open("/dev/null", O_WRONLY) : -1;
-    dup2(null_output >= 0 ? null_output : far_end_, STDOUT_FILENO);
-    dup2(errors[1], STDERR_FILENO);
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    ::signal(SIGHUP, options.hangup_ignored ? SIG_IGN : SIG_DFL);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    // A terminal that takes the usual escape codes, whatever runs the tests.
-    setenv("TERM", "xterm-256color", 1);
-    const auto add_sanitizer_option = [](const char* option) {
-      const char* asan = getenv("ASAN_OPTIONS");
-      const std::string options_now = asan ? std::string(asan) + ":" : "";
-      setenv("ASAN_OPTIONS", (options_now + option).c_str(), 1);
-    };
-    if (!options.stop_at.empty()) {
-      setenv("LD_PRELOAD", STOP_SHIM, 1);
-      setenv("STOP_SHIM_AT", options.stop_at.c_str(), 1);
-      // A sanitized program lets a library come before its runtime.
-      add_sanitizer_option("verify_asan_link_order=0");
-    }
-    if (!options.leak_check) add_sanitizer_option("detect_leaks=0");
-    execl(RINGSWEEP_BINARY, RINGSWEEP_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  child_ = ScopedChild(
+      [&] {
+        // A process group of its own in the test's session, with the test (its
+        // parent) outside it, so that a stop signal does stop it: the kernel
+        // drops stop signals to a group that no one outside it could continue.
+        // This terminal is not its controlling terminal, so a hang-up reaches the
+        // program only as the end of its reads.
+        setpgid(0, 0);
+        dup2(far_end_, STDIN_FILENO);
+        const int null_output = options.output_to_null ? open("/dev/null", O_WRONLY) : -1;
+        dup2(null_output >= 0 ? null_output : far_end_, STDOUT_FILENO);
+        dup2(errors[1], STDERR_FILENO);
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        ::signal(SIGHUP, options.hangup_ignored ? SIG_IGN : SIG_DFL);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        // A terminal that takes the usual escape codes, whatever runs the tests.
+        setenv("TERM", "xterm-256color", 1);
+        const auto add_sanitizer_option = [](const char* option) {
+          const char* asan = getenv("ASAN_OPTIONS");
+          const std::string options_now = asan ? std::string(asan) + ":" : "";
+          setenv("ASAN_OPTIONS", (options_now + option).c_str(), 1);
+        };
+        if (!options.stop_at.empty()) {
+          setenv("LD_PRELOAD", STOP_SHIM, 1);
+          setenv("STOP_SHIM_AT", options.stop_at.c_str(), 1);
+          // A sanitized program lets a library come before its runtime.
+          add_sanitizer_option("verify_asan_link_order=0");
+        }
+        if (!options.leak_check) add_sanitizer_option("detect_leaks=0");
+        execl(RINGSWEEP_BINARY, RINGSWEEP_BINARY, static_cast<char*>(nullptr));
+      },
+      SIGKILL);
   close(errors[1]);
   errors_ = errors[0];
   fcntl(errors_, F_SETFL, O_NONBLOCK);
@@ -77,10 +76,7 @@ PtyProgram::PtyProgram(Options options) : read_rate_(options.read_rate) {
 }
 
 PtyProgram::~PtyProgram() {
-  if (pid_ > 0 && !reaped_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  child_.stop(SIGKILL);
   stop_ = true;
   if (reader_.joinable()) reader_.join();
   for (int fd : {near_end_, far_end_, errors_}) {
@@ -165,8 +161,7 @@ void PtyProgram::type(std::string_view bytes) {
 }
 
 bool PtyProgram::signal(int signal) {
-  if (pid_ <= 0 || reaped_) return false;
-  return kill(pid_, signal) == 0;
+  return child_.signal(signal);
 }
 
 bool PtyProgram::wait_for_output(std::string_view text, std::chrono::milliseconds limit) {
@@ -192,30 +187,15 @@ std::size_t PtyProgram::output_count(std::string_view text) {
 }
 
 bool PtyProgram::ended() {
-  if (reaped_) return true;
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == pid_;
+  return child_.ended();
 }
 
 bool PtyProgram::stopped() {
-  if (reaped_) return false;
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == pid_ && info.si_code == CLD_STOPPED;
+  return child_.stopped();
 }
 
 std::optional<int> PtyProgram::wait_for_exit(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      reaped_ = true;
-      return status;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  return child_.wait_for(limit);
 }
 
 int PtyProgram::unread_input() const {
@@ -240,7 +220,7 @@ void PtyProgram::hang_up() {
 }
 
 std::string PtyProgram::whole_output() {
-  if (near_end_ >= 0 && reaped_) {
+  if (near_end_ >= 0 && child_.ended()) {
     // With the program gone and the test's own copy of the far end closed,
     // the near end reads to the last byte and then fails.
     close(far_end_);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/scoped_child.h"
+
 namespace ringsweep::testing {
 
 class PtyProgram {
@@ -47,7 +49,7 @@ class PtyProgram {
   explicit PtyProgram(Options options);
   ~PtyProgram();
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid(); }
   // The settings of the terminal as the program found them at its start.
   const termios& settings_at_start() const { return at_start_; }
   termios settings_now() const;
@@ -85,8 +87,7 @@ class PtyProgram {
   void read_loop();
   void relay_loop(int bytes_per_second);
 
-  pid_t pid_ = -1;
-  bool reaped_ = false;
+  ScopedChild child_;
   int near_end_ = -1, far_end_ = -1, errors_ = -1;
   termios at_start_{};
   std::atomic<int> read_rate_;

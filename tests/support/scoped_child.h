@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace ringsweep::testing {
 
@@ -25,11 +26,18 @@ class ScopedChild {
   // Kills the child if it still runs.
   ~ScopedChild() { stop(SIGKILL); }
 
+  // The child's pid, also once it has ended; -1 when none was started.
   pid_t pid() const { return pid_; }
-  // Whether the child has ended, without waiting; once it has, it is reaped.
+  // Whether the child has ended, without waiting; once it has, it is reaped
+  // and its wait status kept.
   bool ended();
-  // Waits for the child to end; its wait status, or -1 when it had ended
-  // before.
+  // Whether the child is stopped by a signal, without waiting.
+  bool stopped() const;
+  // Sends `signal`; false once the child has been reaped.
+  bool signal(int signal) const;
+  // The wait status once the child has ended, waiting up to `limit` for it.
+  std::optional<int> wait_for(std::chrono::milliseconds limit);
+  // Waits for the child to end; its wait status, or -1 when none was started.
   int wait();
   // Sends `signal` to the child, if it still runs, and waits for it to end.
   void stop(int signal = SIGTERM);
@@ -38,7 +46,10 @@ class ScopedChild {
   bool stop_within(int signal, std::chrono::milliseconds limit, std::chrono::milliseconds every);
 
  private:
+  bool running() const { return pid_ > 0 && !status_; }
+
   pid_t pid_ = -1;
+  std::optional<int> status_;  // once reaped
 };
 
 }  // namespace ringsweep::testing

@@ -18,7 +18,7 @@ namespace ringsweep {
 class SurfacePresenter final : public WindowPresenter {
  public:
   // Nothing when the window's framebuffer is not one of 32-bit pixels in
-  // 0x??RRGGBB (as on an X server of 8 or 16 bits a pixel).
+  // 0x??RRGGBB (as on an X server of 16 bits a pixel).
   static std::unique_ptr<SurfacePresenter> create(SDL_Window* window);
 
   Area drawable() override;
