@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <set>
+#include <thread>
+
+#include "tests/support/scoped_child.h"
 
 namespace ringsweep {
 namespace {
@@ -77,28 +81,27 @@ TEST(SignalDispositions, AreSetForTheRunAndPutBackAsTheyWere) {
 // Whether the system ends a process on `signal` when nothing handles it: a
 // child of the test's own takes it with the default action and no core file.
 bool ends_a_process(int signal) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigaction(signal, &default_action, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    raise(signal);
-    _exit(0);
+  testing::ScopedChild child(
+      [signal] {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        sigaction(signal, &default_action, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        raise(signal);
+        _exit(0);
+      },
+      SIGKILL);
+  for (;;) {
+    // A stop signal: the child, still the test's own, is killed as it goes.
+    if (child.stopped()) return false;
+    if (child.ended()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  int status = 0;
-  waitpid(child, &status, WUNTRACED);
-  if (WIFSTOPPED(status)) {
-    // A stop signal: the child, still the test's own, is ended here.
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return false;
-  }
+  const int status = child.wait();
   return WIFSIGNALED(status) && WTERMSIG(status) == signal;
 }
 
