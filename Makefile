@@ -39,6 +39,9 @@ FUZZ_DIR ?= build-fuzz
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# How many tests run at once in `make test` and `make test-sanitize`: most of
+# them wait on the program's pace rather than use a core.
+TEST_JOBS ?= $(JOBS)
 # More for ctest in `make test`, such as "-L unit" for the unit tests alone.
 CTEST_FLAGS ?=
 
@@ -57,7 +60,7 @@ test: test-deps
 	cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CXX_FLAG) \
 	  $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE package $(CTEST_FLAGS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS) -LE package $(CTEST_FLAGS)
 
 # No window back-end and no end-to-end tests, so nothing but GoogleTest (and
 # libpng, when it is there, for the kitty canvas's and the icons' tests).
@@ -79,7 +82,7 @@ test-sanitize: test-deps
 	cmake --preset default -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DRINGSWEEP_SANITIZE=ON $(CXX_FLAG) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE package \
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(TEST_JOBS) -LE package \
 	  -E '$(SANITIZE_SKIPS)' $(CTEST_FLAGS)
 
 # A cross build has no window back-end (no SDL2 for the target here) and
