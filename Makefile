@@ -29,6 +29,8 @@
 # make windows       cross-build build-windows/ringsweep.exe with mingw-w64
 # make windows-zip   the download: build-windows/ringsweep-<version>-windows.zip
 # make test-windows  the Windows build's tests under wine
+# make bench-windows  the window's appearance and replay share under wine and
+#             the download's sizes, written into docs/windows.md
 
 # Each build is configured through a preset of CMakePresets.json (IDEs and
 # `cmake --preset NAME` take the same); the variables here override it.
@@ -48,7 +50,7 @@ CTEST_FLAGS ?=
 .PHONY: run test test-sanitize check check-deps test-cross test-arm64 test-clang bench bench-arm64 fuzz build deps test-deps \
 	cross-deps cross-configure cpu-check clean format \
 	format-check whole-run-record deb test-package package-deps icons web web-serve test-web \
-	bench-web windows windows-zip test-windows
+	bench-web windows windows-zip test-windows bench-windows
 
 run: build
 	./$(BUILD_DIR)/ringsweep
@@ -240,6 +242,10 @@ windows:
 
 windows-zip: windows
 	./scripts/windows-zip $(WINDOWS_DIR)
+
+bench-windows: windows-zip
+	./scripts/install-deps test-windows
+	./bench/windows_under_wine.sh $(WINDOWS_DIR) docs/windows.md
 
 test-windows:
 	./scripts/install-deps test-windows

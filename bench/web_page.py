@@ -24,6 +24,8 @@ import tempfile
 import threading
 import time
 
+from doc_figures import write_figures
+
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
@@ -54,11 +56,6 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-# The lines between which a document holds this script's figures.
-FIGURES_START = '<!-- figures written by bench/web_page.py -->'
-FIGURES_END = '<!-- end of the figures -->'
-
-
 def sizes(folder, figures):
     for name in ('ringsweep.js', 'index.html', 'service-worker.js', 'manifest.json'):
         with open(os.path.join(folder, name), 'rb') as file:
@@ -67,16 +64,6 @@ def sizes(folder, figures):
         print('%-15s %8d bytes, %7d gzipped' % (name, len(data), packed))
         figures.append('| `%s` | %.1f kB | %.1f kB gzipped |' % (name, len(data) / 1000,
                                                                packed / 1000))
-
-
-def write_figures(document, figures):
-    with open(document) as file:
-        text = file.read()
-    start, end = text.index(FIGURES_START), text.index(FIGURES_END)
-    block = FIGURES_START + '\n\n| what | measured | |\n|---|---|---|\n'
-    block += '\n'.join(figures) + '\n\n'
-    with open(document, 'w') as file:
-        file.write(text[:start] + block + text[end:])
 
 
 def start_browser(profile):
@@ -209,7 +196,7 @@ def main():
         server.server_close()
         shutil.rmtree(profile, ignore_errors=True)
     if document:
-        write_figures(document, figures)
+        write_figures(document, 'bench/web_page.py', figures)
 
 
 if __name__ == '__main__':

@@ -2,10 +2,12 @@
 # The Windows program under wine on an Xvfb of this script's own: how long
 # from its start until its window is on the screen with the first picture,
 # and the share of a core its default replay takes (Enter to skip to the
-# replay, then 5 s of its CPU time). Figures under wine, not on Windows.
-# Usage: windows_under_wine.sh [BUILD_DIR]
+# replay, then 5 s of its CPU time). Figures under wine, not on Windows. With
+# a DOCUMENT, writes them into it, with the sizes of the program and its zip.
+# Usage: windows_under_wine.sh [BUILD_DIR [DOCUMENT]]
 set -euo pipefail
 build=$(realpath "${1:-build-windows}")
+document=${2:-}
 wine=/usr/lib/wine/wine64
 export WINEPREFIX="$build/wine-prefix-window" WINEDEBUG=-all
 folder=$(mktemp -d /tmp/ringsweep-wine-XXXXXX)
@@ -31,7 +33,8 @@ start=$(date +%s%N)
 program=$!
 window=$(timeout 60 xdotool search --sync --name '^ringsweep$' | head -1)
 shown=$(date +%s%N)
-echo "window on the screen: $(((shown - start) / 1000000)) ms after the start (under wine)"
+appearance=$(((shown - start) / 1000000))
+echo "window on the screen: $appearance ms after the start (under wine)"
 
 # The process that runs the program, as wine names it.
 pid=$(pgrep -n -f 'ringsweep\.exe' || true)
@@ -42,8 +45,19 @@ ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 before=$(ticks)
 sleep 5
 after=$(ticks)
-awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" \
-  'BEGIN { printf "default replay: %.1f %% of a core (under wine)\n", 100 * t / hz / 5 }'
+share=$(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" \
+  'BEGIN { printf "%.1f", 100 * t / hz / 5 }')
+echo "default replay: $share % of a core (under wine)"
 xdotool windowfocus --sync "$window" key Escape
 wait "$program"
 program=""
+
+[ -n "$document" ] || exit 0
+kilobytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.0f kB", b / 1000 }'; }
+zip=$(ls -t "$build"/ringsweep-*-windows.zip 2>/dev/null | head -1)
+{
+  echo "from the start to the window with its first picture | $appearance ms | under wine, $(nproc) cores"
+  echo "the default replay | $share % of a core | under wine"
+  echo "\`ringsweep.exe\` | $(kilobytes "$build/ringsweep.exe") | as built"
+  [ -z "$zip" ] || echo "\`$(basename "$zip")\` | $(kilobytes "$zip") | the program stripped, README, LICENSE"
+} | "$(dirname "$0")/doc_figures.py" "$document" bench/windows_under_wine.sh

@@ -62,14 +62,14 @@ constexpr const char* kEndTheRun = "\r\x1b\x1b";
 TEST(DesktopLibraries, ARunWithoutADesktopMapsNoneOfThem) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
+  Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
   close(ends[0]);
   // The start-up line comes once the platform is chosen and its libraries loaded.
   ASSERT_TRUE(wait_for(child.output, "1\r\n", 10s));
-  const std::string libraries = mapped_libraries(child.pid);
+  const std::string libraries = mapped_libraries(child.process.pid());
   ASSERT_EQ(write(ends[1], kEndTheRun, 3), 3);
   close(ends[1]);
-  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  const std::optional<int> status = wait_for_exit(child.process, 10s);
   close(child.output);
   close(child.errors);
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
@@ -122,13 +122,13 @@ TEST_P(MissingWindowLibraries, ARedirectedRunGoesOnHeadlessAndSaysWhy) {
   if (GetParam().module_there) copy.add_module_needing_a_missing_library();
   const int input = file_holding(std::string(767, 'x'));
   // No server is needed: the libraries are looked for before any is reached.
-  const Child child =
+  Child child =
       spawn_program(copy.program().c_str(), Launch{input, piped, piped, {{"DISPLAY", ":97"}}});
   close(input);
   std::string output, errors;
   std::thread out_reader([&] { output = read_all(child.output); });
   std::thread err_reader([&] { errors = read_all(child.errors); });
-  const std::optional<int> status = wait_for_exit(child.pid, 20s);
+  const std::optional<int> status = wait_for_exit(child.process, 20s);
   out_reader.join();
   err_reader.join();
   ASSERT_TRUE(status && WIFEXITED(*status)) << "crashed or hung";
@@ -148,7 +148,7 @@ TEST_P(MissingWindowLibraries, ARunInATerminalShowsThePictureThere) {
   const PseudoTerminal terminal = open_pseudo_terminal();
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const Child child = spawn_program(
+  Child child = spawn_program(
       copy.program().c_str(),
       Launch{ends[0], terminal.far_end, piped, {{"DISPLAY", ":97"}, {"TERM", "xterm"}}});
   close(ends[0]);
@@ -158,7 +158,7 @@ TEST_P(MissingWindowLibraries, ARunInATerminalShowsThePictureThere) {
   ASSERT_EQ(write(ends[1], kEndTheRun, 3), 3);
   close(ends[1]);
   std::thread drain([&] { read_all(terminal.near_end); });
-  const std::optional<int> status = wait_for_exit(child.pid, 20s);
+  const std::optional<int> status = wait_for_exit(child.process, 20s);
   close(terminal.near_end);
   drain.join();
   const std::string errors = read_all(child.errors);

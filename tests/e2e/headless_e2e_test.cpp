@@ -26,11 +26,11 @@ struct Outcome {
 };
 
 Outcome run_with_input(int input, std::chrono::milliseconds limit = 20s) {
-  const Child child = spawn_program(RINGSWEEP_BINARY, input);
+  Child child = spawn_program(RINGSWEEP_BINARY, input);
   std::string output, errors;
   std::thread out_reader([&] { output = read_all(child.output); });
   std::thread err_reader([&] { errors = read_all(child.errors); });
-  const std::optional<int> status = wait_for_exit(child.pid, limit);
+  const std::optional<int> status = wait_for_exit(child.process, limit);
   out_reader.join();
   err_reader.join();
   return {status.value_or(-1), output, errors};
@@ -117,16 +117,15 @@ bool startup_line_came(int output, std::chrono::milliseconds limit) {
 TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
+  Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
   close(ends[0]);
   ASSERT_TRUE(startup_line_came(child.output, 20s)) << "no start-up line";
-  kill(child.pid, SIGINT);
+  child.process.signal(SIGINT);
   std::this_thread::sleep_for(200ms);
-  int status = 0;
-  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "SIGINT ended the run";
+  EXPECT_FALSE(child.process.ended()) << "SIGINT ended the run";
   // Two Escapes: one of any two polls in a row is a pace step's.
   ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
-  const std::optional<int> ended = wait_for_exit(child.pid, 10s);
+  const std::optional<int> ended = wait_for_exit(child.process, 10s);
   close(ends[1]);
   ASSERT_TRUE(ended.has_value());
   EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
@@ -139,13 +138,12 @@ TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
 TEST(Headless, AnEmptyNonBlockingInputThatStaysOpenIsNoEnd) {
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-  const Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
+  Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
   close(ends[0]);
   std::this_thread::sleep_for(1500ms);
-  int status = 0;
-  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the run ended without a key";
+  EXPECT_FALSE(child.process.ended()) << "the run ended without a key";
   ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
-  const std::optional<int> ended = wait_for_exit(child.pid, 10s);
+  const std::optional<int> ended = wait_for_exit(child.process, 10s);
   close(ends[1]);
   ASSERT_TRUE(ended.has_value());
   EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
@@ -181,17 +179,18 @@ TEST(Headless, ClosedOutputsAreHeldOpenForWriting) {
                                       << (errors == closed_stream ? "2>&-" : ""));
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    const Child child = spawn_program(RINGSWEEP_BINARY, Launch{ends[0], output, errors});
+    Child child = spawn_program(RINGSWEEP_BINARY, Launch{ends[0], output, errors});
     close(ends[0]);
     std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(waitpid(child.pid, nullptr, WNOHANG), 0) << "the run ended";
+    ASSERT_FALSE(child.process.ended()) << "the run ended";
     for (int fd : {1, 2}) {
       if ((fd == 1 ? output : errors) != closed_stream) continue;
-      EXPECT_EQ(descriptor_of(child.pid, fd), (std::pair<std::string, int>{"/dev/null", O_WRONLY}))
+      EXPECT_EQ(descriptor_of(child.process.pid(), fd),
+                (std::pair<std::string, int>{"/dev/null", O_WRONLY}))
           << "descriptor " << fd;
     }
     ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
-    const std::optional<int> ended = wait_for_exit(child.pid, 10s);
+    const std::optional<int> ended = wait_for_exit(child.process, 10s);
     close(ends[1]);
     ASSERT_TRUE(ended.has_value());
     EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
@@ -210,12 +209,12 @@ TEST(Headless, AFailedStartUpLineIsSaidOnStandardError) {
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   const int input = file_holding("");
-  const Child child = spawn_program(RINGSWEEP_BINARY, input, full);
+  Child child = spawn_program(RINGSWEEP_BINARY, input, full);
   close(full);
   close(input);
   std::string errors;
   std::thread err_reader([&] { errors = read_all(child.errors); });
-  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  const std::optional<int> status = wait_for_exit(child.process, 10s);
   err_reader.join();
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
@@ -226,11 +225,11 @@ TEST(Headless, TerminationSignalsEndTheProcessAsUsual) {
   for (int signal : {SIGTERM, SIGHUP}) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    const Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
+    Child child = spawn_program(RINGSWEEP_BINARY, ends[0]);
     close(ends[0]);
     std::this_thread::sleep_for(200ms);
-    kill(child.pid, signal);
-    const std::optional<int> ended = wait_for_exit(child.pid, 10s);
+    child.process.signal(signal);
+    const std::optional<int> ended = wait_for_exit(child.process, 10s);
     close(ends[1]);
     close(child.output);
     close(child.errors);

@@ -584,8 +584,8 @@ TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
   // 100 x 40 cells of 8 x 16 pixels.
   const winsize size{40, 100, 800, 640};
   ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &size), 0);
-  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  ASSERT_GT(child.pid, 0);
+  Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
+  ASSERT_GT(child.process.pid(), 0);
 
   std::string out;
   read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
@@ -612,11 +612,11 @@ TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
     ASSERT_EQ(write(terminal.near_end, "\x1b", 1), 1);
     read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
       answer_pages(out);
-      status = wait_for_exit(child.pid, 0ms, false);
+      status = wait_for_exit(child.process, 0ms, false);
       return status.has_value();
     });
   }
-  if (!status) status = wait_for_exit(child.pid, 0ms);
+  if (!status) status = wait_for_exit(child.process, 0ms);
   ASSERT_TRUE(status.has_value()) << "the Enter typed during the questions was lost";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
@@ -659,8 +659,8 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   const PseudoTerminal terminal = open_pseudo_terminal();
   const winsize large{40, 100, 800, 640};  // cells of 8 x 16 pixels
   ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &large), 0);
-  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  ASSERT_GT(child.pid, 0);
+  Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
+  ASSERT_GT(child.process.pid(), 0);
 
   std::string out;
   read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
@@ -674,7 +674,7 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   const winsize small{24, 60, 480, 384};
   ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
   const std::size_t resized = out.size();
-  ASSERT_EQ(kill(child.pid, SIGWINCH), 0);
+  ASSERT_TRUE(child.process.signal(SIGWINCH));
   const std::string after = sixel_image_for(PixelLayout::fit(60, 24, 8, 16, 1, 600, 500));
   ASSERT_NE(after, before);
   read_until(terminal.near_end, out, 3s,
@@ -685,11 +685,11 @@ TEST(SixelTerminal, RefitsThePictureWhenResized) {
   for (int press = 0; press < 40 && !status; ++press) {
     ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
     read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
-      status = wait_for_exit(child.pid, 0ms, false);
+      status = wait_for_exit(child.process, 0ms, false);
       return status.has_value();
     });
   }
-  if (!status) status = wait_for_exit(child.pid, 0ms);
+  if (!status) status = wait_for_exit(child.process, 0ms);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
@@ -705,8 +705,8 @@ TEST(SixelTerminal, AskedAgainWhenResizedThePictureGrowsBack) {
   const PseudoTerminal terminal = open_pseudo_terminal();
   const winsize small{24, 60, 480, 384};  // cells of 8 x 16 pixels
   ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
-  const Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  ASSERT_GT(child.pid, 0);
+  Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
+  ASSERT_GT(child.process.pid(), 0);
 
   std::string out;
   read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
@@ -724,7 +724,7 @@ TEST(SixelTerminal, AskedAgainWhenResizedThePictureGrowsBack) {
   const winsize large{40, 100, 800, 640};
   ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &large), 0);
   const std::size_t resized = out.size();
-  ASSERT_EQ(kill(child.pid, SIGWINCH), 0);
+  ASSERT_TRUE(child.process.signal(SIGWINCH));
   const std::string question = "\x1b[?2;1;0S";
   read_until(terminal.near_end, out, 3s, [&] {
     answer_pages(out);
@@ -748,11 +748,11 @@ TEST(SixelTerminal, AskedAgainWhenResizedThePictureGrowsBack) {
     ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
     read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
       answer_pages(out);
-      status = wait_for_exit(child.pid, 0ms, false);
+      status = wait_for_exit(child.process, 0ms, false);
       return status.has_value();
     });
   }
-  if (!status) status = wait_for_exit(child.pid, 0ms);
+  if (!status) status = wait_for_exit(child.process, 0ms);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);

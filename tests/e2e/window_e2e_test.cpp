@@ -224,10 +224,7 @@ class WindowRun : public ::testing::Test {
   void open_desktop(DesktopKind kind, double scale = 1) { desktop_ = start_desktop(kind, scale); }
 
   void TearDown() override {
-    if (child_.pid > 0 && !exit_status_) {
-      kill(child_.pid, SIGKILL);
-      waitpid(child_.pid, nullptr, 0);
-    }
+    child_.process.stop(SIGKILL);
     for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end, pipe_}) {
       if (fd >= 0) close(fd);
     }
@@ -282,9 +279,8 @@ class WindowRun : public ::testing::Test {
   }
 
   bool still_running() {
-    int status = 0;
-    if (waitpid(child_.pid, &status, WNOHANG) == 0) return true;
-    exit_status_ = status;
+    if (!child_.process.ended()) return true;
+    exit_status_ = child_.process.wait();
     return false;
   }
 
@@ -299,7 +295,7 @@ class WindowRun : public ::testing::Test {
       // Presses at a steady rate can lock onto the replay's cycle and always
       // land in the same poll, so the wait between them wanders.
       const std::optional<int> ended =
-          wait_for_exit(child_.pid, std::chrono::milliseconds(150 + press * 13 % 40), false);
+          wait_for_exit(child_.process, std::chrono::milliseconds(150 + press * 13 % 40), false);
       if (ended) {
         exit_status_ = ended;
         return;
@@ -308,7 +304,7 @@ class WindowRun : public ::testing::Test {
   }
 
   void expect_exit_zero(std::chrono::milliseconds limit) {
-    if (!exit_status_) exit_status_ = wait_for_exit(child_.pid, limit);
+    if (!exit_status_) exit_status_ = wait_for_exit(child_.process, limit);
     ASSERT_TRUE(exit_status_.has_value()) << "the program did not end";
     const std::string errors = read_all(child_.errors);
     child_.errors = -1;
@@ -548,7 +544,7 @@ TEST_P(PersonPresses, OneEscapeInTheLongestPauseEndsTheRunAtOnce) {
   ASSERT_TRUE(begun.has_value()) << "the replay never came to its longest pause";
   std::this_thread::sleep_for(1500ms);
   keys("Escape");
-  exit_status_ = wait_for_exit(child_.pid, 5s);
+  exit_status_ = wait_for_exit(child_.process, 5s);
   // The pause would have gone on for 5.888 s from when it began at the
   // earliest; however slow the machine, ending after that is waiting.
   EXPECT_LT(std::chrono::steady_clock::now() - begun->after, 5800ms)
@@ -589,7 +585,7 @@ TEST_P(OnEveryDesktop, ClosingEndsTheRunAtOnceEvenInALongPause) {
   ASSERT_TRUE(begun.has_value()) << "the replay never came to its longest pause";
   std::this_thread::sleep_for(1500ms);
   desktop_->close_window();
-  exit_status_ = wait_for_exit(child_.pid, 5s);
+  exit_status_ = wait_for_exit(child_.process, 5s);
   // The pause would have gone on for 5.888 s from when it began at the
   // earliest; however slow the machine, ending after that is waiting.
   EXPECT_LT(std::chrono::steady_clock::now() - begun->after, 5800ms)
@@ -730,9 +726,9 @@ TEST_P(OnEveryDesktop, TheReplayUsesLittleOfACore) {
   std::this_thread::sleep_for(500ms);
   keys("Return");
   std::this_thread::sleep_for(500ms);
-  const double before = cpu_seconds(child_.pid);
+  const double before = cpu_seconds(child_.process.pid());
   std::this_thread::sleep_for(5s);
-  const double used = cpu_seconds(child_.pid) - before;
+  const double used = cpu_seconds(child_.process.pid()) - before;
   std::cout << "[ figure   ] CPU time over 5 s of the default replay: " << used << " s\n";
   EXPECT_LT(used, 2.5) << "the replay is spinning";
   press_until_the_end("Escape");
@@ -742,9 +738,9 @@ TEST_P(OnEveryDesktop, TheReplayUsesLittleOfACore) {
 TEST_P(OnEveryDesktop, TerminationSignalsCloseTheWindow) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     start();
-    ASSERT_GT(child_.pid, 0);
-    kill(child_.pid, signal);
-    exit_status_ = wait_for_exit(child_.pid, 3s);
+    ASSERT_GT(child_.process.pid(), 0);
+    child_.process.signal(signal);
+    exit_status_ = wait_for_exit(child_.process, 3s);
     ASSERT_TRUE(exit_status_.has_value());
     EXPECT_TRUE(WIFSIGNALED(*exit_status_) && WTERMSIG(*exit_status_) == signal);
     EXPECT_TRUE(wait_until_true([&] { return !desktop_->window_exists(); }, 5s));
@@ -759,8 +755,8 @@ TEST_P(OnEveryDesktop, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   start();
   std::this_thread::sleep_for(500ms);
   keys("ctrl+c ctrl+c ctrl+c");
-  ASSERT_GT(child_.pid, 0);
-  kill(child_.pid, SIGINT);
+  ASSERT_GT(child_.process.pid(), 0);
+  child_.process.signal(SIGINT);
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(still_running());
   // The first Enter starts the replay, a later one ends it: had a Ctrl+C
@@ -900,7 +896,7 @@ TEST_F(OnSway, TheCompositorGoingAwayEndsTheRunWithAMessageAndStatusOne) {
   start();
   std::this_thread::sleep_for(500ms);
   sway().server().stop();
-  exit_status_ = wait_for_exit(child_.pid, 10s);
+  exit_status_ = wait_for_exit(child_.process, 10s);
   ASSERT_TRUE(exit_status_.has_value()) << "the program went on";
   EXPECT_TRUE(WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == 1)
       << "status " << *exit_status_;
@@ -919,20 +915,19 @@ PipedRun run_until_escape(const EnvironmentChanges& environment,
                           const std::function<void(pid_t)>& meanwhile) {
   int ends[2];
   EXPECT_EQ(pipe(ends), 0);
-  const Child child =
-      spawn_program(RINGSWEEP_BINARY, {.input = ends[0], .environment = environment});
+  Child child = spawn_program(RINGSWEEP_BINARY, {.input = ends[0], .environment = environment});
   close(ends[0]);
   PipedRun run;
   std::thread out_reader([&] { run.output = read_all(child.output); });
   std::thread err_reader([&] { run.errors = read_all(child.errors); });
-  meanwhile(child.pid);
+  meanwhile(child.process.pid());
   // Enter for the replay, then two Escapes: one of any two polls in a row
   // is a pace step's.
   // A program that has ended already makes the write fail, not the test.
   const sighandler_t was = signal(SIGPIPE, SIG_IGN);
   [[maybe_unused]] const ssize_t written = write(ends[1], "\r\x1b\x1b", 3);
   signal(SIGPIPE, was);
-  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  const std::optional<int> status = wait_for_exit(child.process, 10s);
   close(ends[1]);
   out_reader.join();
   err_reader.join();
@@ -1028,7 +1023,7 @@ TEST_P(WaylandItCannotUse, FallsBackWithoutACrash) {
 
   // An empty input ends the run at its first key poll, in a window or not.
   const int empty = file_holding("");
-  const Child child = spawn_program(RINGSWEEP_BINARY, {.input = empty, .environment = environment});
+  Child child = spawn_program(RINGSWEEP_BINARY, {.input = empty, .environment = environment});
   close(empty);
   std::string output, errors;
   std::thread out_reader([&] { output = read_all(child.output); });
@@ -1038,7 +1033,7 @@ TEST_P(WaylandItCannotUse, FallsBackWithoutACrash) {
     X11Client client(x11->display_name());
     window_seen = client.wait_for_window("ringsweep", 20s).has_value();
   }
-  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  const std::optional<int> status = wait_for_exit(child.process, 10s);
   out_reader.join();
   err_reader.join();
   if (!empty_runtime_dir.empty()) rmdir(empty_runtime_dir.c_str());
@@ -1101,11 +1096,10 @@ TEST_P(ClosedDescriptors, AreAnEmptyInputAndOutputsThatSwallowEverything) {
   if (on_a_desktop) environment.push_back({"DISPLAY", server.emplace().display_name()});
   const int empty = file_holding("");
   // A closed input is an empty redirected one: the run ends at its first key poll.
-  const Child child =
-      spawn_program(RINGSWEEP_BINARY, {.input = closed.input ? closed_stream : empty,
-                                       .output = closed.output ? closed_stream : piped,
-                                       .errors = closed.errors ? closed_stream : piped,
-                                       .environment = environment});
+  Child child = spawn_program(RINGSWEEP_BINARY, {.input = closed.input ? closed_stream : empty,
+                                                 .output = closed.output ? closed_stream : piped,
+                                                 .errors = closed.errors ? closed_stream : piped,
+                                                 .environment = environment});
   close(empty);
   std::string output, errors;
   std::thread out_reader([&] {
@@ -1114,7 +1108,7 @@ TEST_P(ClosedDescriptors, AreAnEmptyInputAndOutputsThatSwallowEverything) {
   std::thread err_reader([&] {
     if (child.errors >= 0) errors = read_all(child.errors);
   });
-  const std::optional<int> status = wait_for_exit(child.pid, 10s);
+  const std::optional<int> status = wait_for_exit(child.process, 10s);
   out_reader.join();
   err_reader.join();
   ASSERT_TRUE(status.has_value()) << "the program did not end";

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ringsweep::testing {
@@ -30,6 +30,24 @@ std::vector<std::string> command_for(const char* binary) {
 #endif
   words.emplace_back(binary);
   return words;
+}
+
+// In the child: `launch`'s streams as its standard input, output and error,
+// the pipes' write ends where they are piped. Each stream is first put out of
+// the way of the numbers 0 to 2, so that no dup2 overwrites a descriptor a
+// later one still needs.
+void put_standard_streams(const Launch& launch, int output_pipe, int errors_pipe) {
+  const auto lifted = [](int fd) { return fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 10) : fd; };
+  const int streams[3] = {lifted(launch.input),
+                          lifted(launch.output == piped ? output_pipe : launch.output),
+                          lifted(launch.errors == piped ? errors_pipe : launch.errors)};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (streams[fd] >= 0) {
+      dup2(streams[fd], fd);
+    } else {
+      close(fd);
+    }
+  }
 }
 
 }  // namespace
@@ -68,53 +86,28 @@ Child spawn_program(const char* binary, const Launch& launch) {
   if ((launch.output == piped && pipe(out) != 0) || (launch.errors == piped && pipe(err) != 0)) {
     throw std::runtime_error("pipe");
   }
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    setsid();  // a session of its own, as a program in its own terminal has
-    if (launch.controlling_terminal >= 0 && ioctl(launch.controlling_terminal, TIOCSCTTY, 0) != 0) {
-      _exit(126);
-    }
-    // Each stream is first put out of the way of the numbers 0 to 2, so that
-    // no dup2 below overwrites a descriptor a later one still needs.
-    const auto lifted = [](int fd) { return fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 10) : fd; };
-    const int streams[3] = {lifted(launch.input),
-                            lifted(launch.output == piped ? out[1] : launch.output),
-                            lifted(launch.errors == piped ? err[1] : launch.errors)};
-    for (int fd = 0; fd < 3; ++fd) {
-      if (streams[fd] >= 0) {
-        dup2(streams[fd], fd);
-      } else {
-        close(fd);
-      }
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  ScopedChild child(
+      [&] {
+        setsid();  // a session of its own, as a program in its own terminal has
+        if (launch.controlling_terminal >= 0 &&
+            ioctl(launch.controlling_terminal, TIOCSCTTY, 0) != 0) {
+          _exit(126);
+        }
+        put_standard_streams(launch, out[1], err[1]);
+        execve(argv[0], argv.data(), envp.data());
+      },
+      SIGKILL);
   if (out[1] >= 0) close(out[1]);
   if (err[1] >= 0) close(err[1]);
-  return {pid, out[0], err[0]};
+  return {std::move(child), out[0], err[0]};
 }
 
-std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit, bool kill_when_late) {
-  if (pid <= 0) throw std::runtime_error("no child to wait for");
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return status;
-    if (done < 0) throw std::runtime_error("not a child of this test");
-    if (std::chrono::steady_clock::now() > deadline) {
-      if (!kill_when_late) return std::nullopt;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+std::optional<int> wait_for_exit(ScopedChild& child, std::chrono::milliseconds limit,
+                                 bool kill_when_late) {
+  if (child.pid() <= 0) throw std::runtime_error("no child to wait for");
+  const std::optional<int> status = child.wait_for(limit);
+  if (!status && kill_when_late) child.stop(SIGKILL);
+  return status;
 }
 
 std::string read_all(int fd) {

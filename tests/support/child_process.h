@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scoped_child.h"
+
 namespace ringsweep::testing {
 
 struct Child {
-  pid_t pid = -1;
-  int output = -1;  // read end of the child's standard output
-  int errors = -1;  // read end of its standard error
+  ScopedChild process;  // killed and reaped should the test leave early
+  int output = -1;      // read end of the child's standard output
+  int errors = -1;      // read end of its standard error
 };
 
 // Changes to the environment a child gets: a value to set, or none to unset;
@@ -58,7 +60,7 @@ std::vector<std::string> changed_environment(const EnvironmentChanges& changes);
 
 // The wait status once the child has ended, or nothing when it runs past
 // `limit`; then the child is killed unless `kill_when_late` is false.
-std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds limit,
+std::optional<int> wait_for_exit(ScopedChild& child, std::chrono::milliseconds limit,
                                  bool kill_when_late = true);
 
 // Everything left on a descriptor until its writer closes it.
