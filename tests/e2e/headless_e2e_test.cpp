@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "tests/support/child_process.h"
@@ -114,6 +115,13 @@ bool startup_line_came(int output, std::chrono::milliseconds limit) {
   return got == "1\r\n";
 }
 
+// Ends a run wherever it stands: an Enter that a frame step takes starts the
+// replay (a slow machine, or an emulated CPU, may still be drawing when the
+// keys come), and of the two Escapes after it one falls to a pace step. In the
+// replay already, the Enter ends the run itself or falls to a pace step and
+// is dropped.
+constexpr std::string_view end_the_run = "\r\x1b\x1b";
+
 TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -123,8 +131,8 @@ TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   child.process.signal(SIGINT);
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(child.process.ended()) << "SIGINT ended the run";
-  // Two Escapes: one of any two polls in a row is a pace step's.
-  ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
+  ASSERT_EQ(write(ends[1], end_the_run.data(), end_the_run.size()),
+            static_cast<ssize_t>(end_the_run.size()));
   const std::optional<int> ended = wait_for_exit(child.process, 10s);
   close(ends[1]);
   ASSERT_TRUE(ended.has_value());
@@ -142,7 +150,8 @@ TEST(Headless, AnEmptyNonBlockingInputThatStaysOpenIsNoEnd) {
   close(ends[0]);
   std::this_thread::sleep_for(1500ms);
   EXPECT_FALSE(child.process.ended()) << "the run ended without a key";
-  ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
+  ASSERT_EQ(write(ends[1], end_the_run.data(), end_the_run.size()),
+            static_cast<ssize_t>(end_the_run.size()));
   const std::optional<int> ended = wait_for_exit(child.process, 10s);
   close(ends[1]);
   ASSERT_TRUE(ended.has_value());
@@ -189,7 +198,8 @@ TEST(Headless, ClosedOutputsAreHeldOpenForWriting) {
                 (std::pair<std::string, int>{"/dev/null", O_WRONLY}))
           << "descriptor " << fd;
     }
-    ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
+    ASSERT_EQ(write(ends[1], end_the_run.data(), end_the_run.size()),
+              static_cast<ssize_t>(end_the_run.size()));
     const std::optional<int> ended = wait_for_exit(child.process, 10s);
     close(ends[1]);
     ASSERT_TRUE(ended.has_value());
