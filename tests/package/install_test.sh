@@ -4,6 +4,9 @@
 # package leaves no file of it behind.
 #
 #   install_test.sh PACKAGE.deb
+# Stops here should the helpers not be found: without them the paths below
+# would name this machine's own files.
+set -euo pipefail
 source "$(dirname "$0")/debian_root.sh"
 package=$(realpath "$1")
 

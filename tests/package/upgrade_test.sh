@@ -4,6 +4,9 @@
 # and nothing left behind.
 #
 #   upgrade_test.sh SOURCE_DIR
+# Stops here should the helpers not be found: without them the paths below
+# would name this machine's own files.
+set -euo pipefail
 source "$(dirname "$0")/debian_root.sh"
 source_dir=$(realpath "$1")
 need_root_user

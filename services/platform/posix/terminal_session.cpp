@@ -24,6 +24,7 @@ termios keys_raw{};
 int stdin_flags = -1, stdout_flags = -1;
 volatile sig_atomic_t raw_on = 0;
 volatile sig_atomic_t screen_on = 0;
+volatile sig_atomic_t answers_awaited = 0;
 std::atomic<bool> redraw{false};
 int wake_pipe[2] = {-1, -1};
 
@@ -49,6 +50,41 @@ void write_bounded(int fd, const char* bytes, std::size_t size) {
       return;
     }
   }
+}
+
+// Reads and drops the answers still to come to the questions the terminal
+// was asked, so that none reaches the shell as if typed once the program
+// stops or ends; keys typed meanwhile go with them. Raw mode is still on, so
+// every byte is there as it comes. An answer is ESC [ ? ... c. At most
+// twenty looks of 10 ms: a terminal that stopped answering is not waited for.
+// Async-signal-safe: only poll and read.
+void take_awaited_answers() {
+  if (!raw_on || keys_fd < 0) return;
+  const int saved_errno = errno;
+  enum { ground, escape, bracket, answer } state = ground;
+  for (int looks = 0; answers_awaited > 0 && looks < 20; ++looks) {
+    pollfd ready{keys_fd, POLLIN, 0};
+    if (::poll(&ready, 1, 10) <= 0) continue;
+    char bytes[256];
+    const ssize_t got = ::read(keys_fd, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      const char c = bytes[i];
+      if (c == '\x1b') {
+        state = escape;
+      } else if (state == escape) {
+        state = c == '[' ? bracket : ground;
+      } else if (state == bracket) {
+        state = c == '?' ? answer : ground;
+      } else if (state == answer && c == 'c') {
+        state = ground;
+        answers_awaited = answers_awaited - 1;
+      }
+    }
+  }
+  answers_awaited = 0;
+  errno = saved_errno;
 }
 
 // Async-signal-safe: only tcflush, write, tcsetattr, fcntl and poll.
@@ -90,6 +126,7 @@ void on_fatal(int signal) {
   sigset_t all;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, nullptr);
+  take_awaited_answers();
   restore_now();
   screen_on = 0;
   raw_on = 0;
@@ -101,6 +138,7 @@ void on_fatal(int signal) {
 }
 
 void on_stop(int) {
+  take_awaited_answers();
   restore_now();
   signal_dispositions::stop_now();
   resume_now();
@@ -165,6 +203,10 @@ void restore() {
   restore_now();
   screen_on = 0;
   raw_on = 0;
+}
+
+void await_answers(unsigned count) {
+  answers_awaited = static_cast<sig_atomic_t>(count);
 }
 
 int wake_fd() {

@@ -18,6 +18,11 @@ void enter_screen();
 // Puts everything back as it was at start. Safe to call more than once.
 void restore();
 
+// How many answers the terminal still owes to questions it was asked: a stop
+// or a signal that ends the process reads them first, so that none reaches
+// the shell as if typed.
+void await_answers(unsigned count);
+
 // A descriptor that becomes readable when the terminal was resized or the
 // process was continued after a stop.
 int wake_fd();

@@ -35,6 +35,8 @@ class PageInFlight {
   // read answers meanwhile. Answers to them that still come count for no
   // later page.
   void forget();
+  // How many answers are still to come, to pages given up on as well.
+  unsigned awaited() const { return asked_ - answered_; }
   // Whether the newest page's question is still waiting for its answer.
   bool in_flight() const { return !given_up_ && answered_ < asked_; }
   // When waiting for the answer gives up, while a page is in flight.

@@ -105,6 +105,7 @@ void TerminalPlatform::relayout(bool resized) {
   // After a stop the answers to the pages before it may never come: the
   // picture is drawn anew at once.
   if (resized) in_flight_.forget();
+  terminal_session::await_answers(in_flight_.awaited());
   canvas_ = make_canvas(mode_, size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
   behind_ = true;
   // Whatever was queued belongs to the old size; the new picture follows it.
@@ -116,6 +117,7 @@ void TerminalPlatform::relayout(bool resized) {
 void TerminalPlatform::take_replies() {
   const TerminalReplies& replies = keys_.replies();
   in_flight_.update(replies.device_attributes, Clock::now());
+  terminal_session::await_answers(in_flight_.awaited());
   if (replies.sixel_geometries == sixel_sizes_seen_) return;
   sixel_sizes_seen_ = replies.sixel_geometries;
   if (replies.sixel_width == mode_.largest_sixel_width &&
@@ -140,6 +142,7 @@ void TerminalPlatform::present_if_ready() {
   if (answers_ && !page.empty()) {
     output_.send(PageInFlight::question);
     in_flight_.sent(Clock::now());
+    terminal_session::await_answers(in_flight_.awaited());
   }
 }
 
