@@ -122,6 +122,18 @@ bool startup_line_came(int output, std::chrono::milliseconds limit) {
 // is dropped.
 constexpr std::string_view end_the_run = "\r\x1b\x1b";
 
+// Types those keys into `input`, waits up to 10 s for the run to end, then
+// closes `input`: how the run ended, or nothing when it went on (or the keys
+// could not be written).
+std::optional<int> end_by_keys(int input, Child& child) {
+  const bool written = write(input, end_the_run.data(), end_the_run.size()) ==
+                       static_cast<ssize_t>(end_the_run.size());
+  std::optional<int> ended;
+  if (written) ended = wait_for_exit(child.process, 10s);
+  close(input);
+  return ended;
+}
+
 TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
@@ -131,10 +143,7 @@ TEST(Headless, TheBreakSignalDoesNotEndTheRun) {
   child.process.signal(SIGINT);
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(child.process.ended()) << "SIGINT ended the run";
-  ASSERT_EQ(write(ends[1], end_the_run.data(), end_the_run.size()),
-            static_cast<ssize_t>(end_the_run.size()));
-  const std::optional<int> ended = wait_for_exit(child.process, 10s);
-  close(ends[1]);
+  const std::optional<int> ended = end_by_keys(ends[1], child);
   ASSERT_TRUE(ended.has_value());
   EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
   EXPECT_EQ(read_all(child.output), "") << "more than the start-up line";
@@ -150,10 +159,7 @@ TEST(Headless, AnEmptyNonBlockingInputThatStaysOpenIsNoEnd) {
   close(ends[0]);
   std::this_thread::sleep_for(1500ms);
   EXPECT_FALSE(child.process.ended()) << "the run ended without a key";
-  ASSERT_EQ(write(ends[1], end_the_run.data(), end_the_run.size()),
-            static_cast<ssize_t>(end_the_run.size()));
-  const std::optional<int> ended = wait_for_exit(child.process, 10s);
-  close(ends[1]);
+  const std::optional<int> ended = end_by_keys(ends[1], child);
   ASSERT_TRUE(ended.has_value());
   EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
   EXPECT_EQ(read_all(child.output), "1\r\n");
@@ -198,10 +204,7 @@ TEST(Headless, ClosedOutputsAreHeldOpenForWriting) {
                 (std::pair<std::string, int>{"/dev/null", O_WRONLY}))
           << "descriptor " << fd;
     }
-    ASSERT_EQ(write(ends[1], end_the_run.data(), end_the_run.size()),
-              static_cast<ssize_t>(end_the_run.size()));
-    const std::optional<int> ended = wait_for_exit(child.process, 10s);
-    close(ends[1]);
+    const std::optional<int> ended = end_by_keys(ends[1], child);
     ASSERT_TRUE(ended.has_value());
     EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0);
     if (child.output >= 0) {
