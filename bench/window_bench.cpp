@@ -18,9 +18,9 @@
 #include "services/page_store.h"
 #include "services/platform/common/frame_pacer.h"
 #include "services/platform/common/picture_scaler.h"
+#include "services/platform/wayland/wayland_presenter.h"
 #include "services/platform/window/renderer_presenter.h"
 #include "services/platform/window/surface_presenter.h"
-#include "services/platform/window/wayland/wayland_presenter.h"
 #include "services/platform/window/wayland/wayland_seat.h"
 #include "services/platform/window/window.h"
 
