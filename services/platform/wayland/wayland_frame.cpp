@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <libdecor.h>
-#include <wayland-client.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <cstdlib>
 #include <optional>
@@ -131,10 +131,10 @@ void WaylandFrame::configure(libdecor_frame* frame, libdecor_configuration* conf
   libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
   libdecor_configuration_get_window_state(configuration, &state);
   self->fullscreen_ = (state & LIBDECOR_WINDOW_STATE_FULLSCREEN) != 0;
-  const bool floating = (state & (LIBDECOR_WINDOW_STATE_FULLSCREEN |
-                                  LIBDECOR_WINDOW_STATE_MAXIMIZED | LIBDECOR_WINDOW_STATE_TILED_LEFT |
-                                  LIBDECOR_WINDOW_STATE_TILED_RIGHT | LIBDECOR_WINDOW_STATE_TILED_TOP |
-                                  LIBDECOR_WINDOW_STATE_TILED_BOTTOM)) == 0;
+  const bool floating =
+      (state & (LIBDECOR_WINDOW_STATE_FULLSCREEN | LIBDECOR_WINDOW_STATE_MAXIMIZED |
+                LIBDECOR_WINDOW_STATE_TILED_LEFT | LIBDECOR_WINDOW_STATE_TILED_RIGHT |
+                LIBDECOR_WINDOW_STATE_TILED_TOP | LIBDECOR_WINDOW_STATE_TILED_BOTTOM)) == 0;
   // A size of the compositor's, or the window's own choice: the size it had
   // outside fullscreen.
   int width = 0, height = 0;

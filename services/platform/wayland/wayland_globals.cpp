@@ -20,7 +20,6 @@ std::unique_ptr<WaylandGlobals> WaylandGlobals::collect(wl_display* display) {
 }
 
 WaylandGlobals::~WaylandGlobals() {
-  if (seat) wl_seat_destroy(seat);
   if (shm) wl_shm_destroy(shm);
   if (compositor) wl_compositor_destroy(compositor);
   if (registry_) wl_registry_destroy(registry_);
@@ -38,9 +37,9 @@ void WaylandGlobals::global(void* data, wl_registry* registry, std::uint32_t nam
     self->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
   } else if (named == wl_shm_interface.name && !self->shm) {
     self->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-  } else if (named == wl_seat_interface.name && !self->seat) {
-    // Version 4 tells the key repeat's rate; 5 has the release requests.
-    self->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+  } else if (named == wl_seat_interface.name && !self->seat_name_) {
+    self->seat_name_ = name;
+    self->seat_version_ = version;
   } else if (named == wl_output_interface.name) {
     self->outputs.add(registry, name, version);
   } else if (named == zxdg_output_manager_v1_interface.name) {
@@ -51,6 +50,12 @@ void WaylandGlobals::global(void* data, wl_registry* registry, std::uint32_t nam
   } else if (named == "zxdg_decoration_manager_v1") {
     self->draws_decorations = true;
   }
+}
+
+wl_seat* WaylandGlobals::bind_seat() {
+  // Version 4 tells the key repeat's rate; 5 has the release requests.
+  return static_cast<wl_seat*>(wl_registry_bind(registry_, seat_name_, &wl_seat_interface,
+                                                std::min<std::uint32_t>(seat_version_, 5)));
 }
 
 void WaylandGlobals::global_removed(void* data, wl_registry*, std::uint32_t name) {

@@ -27,11 +27,13 @@ class WaylandGlobals {
 
   // Whether a window with keys can be opened: a surface, shared memory for
   // its buffers, a toplevel role and an input seat.
-  bool enough_for_a_window() const { return compositor && shm && seat && xdg_wm_base; }
+  bool enough_for_a_window() const { return compositor && shm && seat_name_ && xdg_wm_base; }
 
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
-  wl_seat* seat = nullptr;  // the first one announced
+  // The first seat announced, bound by whoever takes its events from the
+  // start (its capabilities come once, as it is bound).
+  wl_seat* bind_seat();
   bool xdg_wm_base = false;
   bool draws_decorations = false;  // server-side, through xdg-decoration
   WaylandOutputs outputs;
@@ -43,6 +45,7 @@ class WaylandGlobals {
   static void global_removed(void* data, wl_registry* registry, std::uint32_t name);
 
   wl_registry* registry_ = nullptr;
+  std::uint32_t seat_name_ = 0, seat_version_ = 0;
 };
 
 }  // namespace ringsweep

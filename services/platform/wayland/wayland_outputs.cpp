@@ -29,9 +29,9 @@ WaylandOutputs::~WaylandOutputs() {
 void WaylandOutputs::add(wl_registry* registry, std::uint32_t name, std::uint32_t version) {
   // Version 2 is the first to tell the scale.
   if (version < 2) return;
-  static const wl_output_listener listener = {ignore_geometry, &WaylandOutputs::mode,
+  static const wl_output_listener listener = {ignore_geometry,       &WaylandOutputs::mode,
                                               &WaylandOutputs::done, &WaylandOutputs::scaled,
-                                              ignore_text, ignore_text};
+                                              ignore_text,           ignore_text};
   auto output = std::make_unique<Output>(Output{this, name});
   output->output = static_cast<wl_output*>(
       wl_registry_bind(registry, name, &wl_output_interface, std::min<std::uint32_t>(version, 4)));

@@ -40,6 +40,7 @@ WaylandSeat::~WaylandSeat() {
   if (pointer_) wl_pointer_destroy(pointer_);
   if (cursor_) wl_surface_destroy(cursor_);
   if (theme_) wl_cursor_theme_destroy(theme_);
+  wl_seat_destroy(seat_);
 }
 
 bool WaylandSeat::take_fullscreen_toggle() {

@@ -19,6 +19,7 @@ namespace ringsweep {
 // shows the cursor theme's arrow.
 class WaylandSeat {
  public:
+  // Takes `seat`, just bound, with its events.
   WaylandSeat(wl_seat* seat, wl_compositor* compositor, wl_shm* shm, wl_surface* window,
               WaylandKeyboard& keyboard);
   WaylandSeat(const WaylandSeat&) = delete;

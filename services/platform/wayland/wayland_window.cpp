@@ -45,7 +45,7 @@ void WaylandPlatform::open_display() {
   static const wl_surface_listener surface_listener = {&WaylandPlatform::surface_entered,
                                                        &WaylandPlatform::surface_left};
   wl_surface_add_listener(surface_, &surface_listener, this);
-  seat_ = std::make_unique<WaylandSeat>(globals_->seat, globals_->compositor, globals_->shm,
+  seat_ = std::make_unique<WaylandSeat>(globals_->bind_seat(), globals_->compositor, globals_->shm,
                                         surface_, keyboard_);
   const WaylandOutputs& outputs = globals_->outputs;
   const Area size = first_window_size(outputs.usable_width(), outputs.usable_height());
@@ -60,8 +60,7 @@ void WaylandPlatform::open_display() {
   }
   frame_->take_configure();
   globals_->outputs.take_scale_change();
-  auto presenter =
-      std::make_unique<WaylandPresenter>(display_, surface_, globals_->shm);
+  auto presenter = std::make_unique<WaylandPresenter>(display_, surface_, globals_->shm);
   presenter_ = presenter.get();
   presenter_->resize(frame_->width(), frame_->height(), outputs.scale());
   seat_->set_scale(outputs.scale());
