@@ -1102,9 +1102,9 @@ TEST(NoSessionBus, NothingIsStartedFromPath) {
   rmdir(dir);
 }
 
-// Where SDL's Wayland driver cannot run, the program goes on as it would
-// with no Wayland at all: in an X11 window where there is one, else
-// headless (or in the terminal, which these runs do not have).
+// Where the Wayland window cannot open (no seat, no compositor), the program
+// goes on as it would with no Wayland at all: in an X11 window where there
+// is one, else headless (or in the terminal, which these runs do not have).
 enum class Wayland { without_a_seat, no_socket };
 
 struct Fallback {
