@@ -54,6 +54,13 @@ grep -q 'libdecor-0' <<<"$libraries" || fail "the Wayland module maps no libdeco
 ! grep -qE 'libSDL2|libGL|libEGL' <<<"$libraries" ||
   fail "the Wayland module maps SDL2 or OpenGL: $libraries"
 
+# libpng, which the program loads only for kitty images and dpkg-shlibdeps
+# cannot see, is among the dependencies, and came with them.
+depends=$(dpkg-deb -f "$package" Depends)
+grep -q 'libpng' <<<"$depends" || fail "the package does not depend on libpng: $depends"
+in_root sh -c 'ls /usr/lib/*/libpng16.so.16' >/dev/null 2>&1 ||
+  fail "the package brought no libpng16.so.16, which kitty images need"
+
 remove_package
 purge_and_compare "$before"
 echo "installed, ran, showed its manual page and left nothing behind"
