@@ -1102,10 +1102,11 @@ TEST(NoSessionBus, NothingIsStartedFromPath) {
   rmdir(dir);
 }
 
-// Where the Wayland window cannot open (no seat, no compositor), the program
-// goes on as it would with no Wayland at all: in an X11 window where there
-// is one, else headless (or in the terminal, which these runs do not have).
-enum class Wayland { without_a_seat, no_socket };
+// Where the Wayland window cannot open (no seat, no toplevel windows, no
+// compositor), the program goes on as it would with no Wayland at all: in an
+// X11 window where there is one, else headless (or in the terminal, which
+// these runs do not have).
+enum class Wayland { without_a_seat, without_toplevels, no_socket };
 
 struct Fallback {
   const char* name;
@@ -1117,11 +1118,18 @@ class WaylandItCannotUse : public ::testing::TestWithParam<Fallback> {};
 
 TEST_P(WaylandItCannotUse, FallsBackWithoutACrash) {
   const Fallback& row = GetParam();
+  std::optional<XvfbServer> weston_screen;
   std::optional<WestonServer> weston;
   std::string empty_runtime_dir;
   EnvironmentChanges environment = without_desktop;
-  if (row.wayland == Wayland::without_a_seat) {
-    weston.emplace();
+  if (row.wayland != Wayland::no_socket) {
+    if (row.wayland == Wayland::without_a_seat) {
+      weston.emplace();
+    } else {
+      // Weston's fullscreen shell has a seat and shared memory, but no
+      // xdg_wm_base: clients show their surfaces only as its outputs.
+      weston.emplace(weston_screen.emplace().display_name(), 800, 600, "fullscreen-shell.so");
+    }
     environment.push_back({"XDG_RUNTIME_DIR", weston->runtime_dir()});
     environment.push_back({"WAYLAND_DISPLAY", weston->wayland_display()});
   } else {
@@ -1162,6 +1170,8 @@ INSTANTIATE_TEST_SUITE_P(
     Compositors, WaylandItCannotUse,
     ::testing::Values(Fallback{"NoSeatToHeadless", Wayland::without_a_seat, false},
                       Fallback{"NoSeatToX11", Wayland::without_a_seat, true},
+                      Fallback{"NoToplevelsToHeadless", Wayland::without_toplevels, false},
+                      Fallback{"NoToplevelsToX11", Wayland::without_toplevels, true},
                       Fallback{"NoSocketToHeadless", Wayland::no_socket, false},
                       Fallback{"NoSocketToX11", Wayland::no_socket, true}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -33,13 +33,14 @@ WestonServer::WestonServer() {
         {});
 }
 
-WestonServer::WestonServer(const std::string& x11_display, int output_width, int output_height) {
+WestonServer::WestonServer(const std::string& x11_display, int output_width, int output_height,
+                           const std::string& shell) {
   runtime_dir_ = new_runtime_dir();
   // Black behind the windows and no panel: nothing on the output but what
   // the clients draw.
   const std::string config = runtime_dir_ + "/weston.ini";
-  std::ofstream(config) << "[core]\nshell=desktop-shell.so\n"
-                           "[shell]\nbackground-color=0xff000000\npanel-position=none\n";
+  std::ofstream(config) << "[core]\nshell=" << shell
+                        << "\n[shell]\nbackground-color=0xff000000\npanel-position=none\n";
   start({"weston", "--backend=x11-backend.so", "--use-pixman",
          "--width=" + std::to_string(output_width), "--height=" + std::to_string(output_height),
          "--socket=" + wayland_display_, "--config=" + config},

@@ -2,8 +2,9 @@
 
 // A weston of the test's own: headless, a Wayland compositor that offers no
 // input seat at all; or in a window on an X server of the test's, whose
-// keyboard and pointer are its seat's, on a black desktop without a panel.
-// Either way it draws no decorations for its clients.
+// keyboard and pointer are its seat's, with `shell` (on a black desktop
+// without a panel for the desktop shell). Either way it draws no decorations
+// for its clients.
 
 #include <sys/types.h>
 
@@ -19,7 +20,8 @@ class WestonServer {
   // Headless, or on the X server `x11_display` in an output of
   // `output_width` x `output_height`.
   WestonServer();
-  WestonServer(const std::string& x11_display, int output_width, int output_height);
+  WestonServer(const std::string& x11_display, int output_width, int output_height,
+               const std::string& shell = "desktop-shell.so");
   ~WestonServer();
   WestonServer(const WestonServer&) = delete;
   WestonServer& operator=(const WestonServer&) = delete;
