@@ -93,6 +93,7 @@ KeyPoll WaylandPlatform::poll_key(KeyLook look) {
 }
 
 void WaylandPlatform::pause_for(std::chrono::milliseconds duration) {
+  pacer_.pausing();
   wait_until(Clock::now() + duration, WaitEnds::at_enter_or_escape);
 }
 
