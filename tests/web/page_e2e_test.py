@@ -47,6 +47,19 @@ class PageTest(support.ChromiumPage, support.PageTestCase):
     def ended(self):
         return self.run_state() == 'ended'
 
+    def wait_for_every_page_to_differ(self):
+        """Waits until the canvas shows a point of the arc sweep. Its first
+        frame comes on view five frame steps after its own, when each of the
+        six pages has a frame of the sweep of its own: a replay of what is
+        drawn by then shows six pictures. Until the sweep's first frame every
+        page may hold the same ring, and a replay of those shows one."""
+        sweep = bytes(support.PALETTE[9])
+        def shows_the_sweep():
+            picture = self.canvas()
+            return any(picture[i:i + 3] == sweep for i in range(0, len(picture), 4))
+        if not wait_until(shows_the_sweep, 30, 0.05):
+            self.fail('the arc sweep never came on view')
+
     def page_intervals(self, seconds, at_least=4):
         """The times between changes of picture, in ms, over at least `seconds`."""
         intervals = []
@@ -265,7 +278,7 @@ class PageTest(support.ChromiumPage, support.PageTestCase):
         self.press_until_ended(lambda: self.press(Keys.ESCAPE))
 
     def test_enter_during_the_drawing_starts_the_replay_at_once(self):
-        self.wait_for_drawing_to_begin()
+        self.wait_for_every_page_to_differ()
         self.press(Keys.ENTER)  # every poll while drawing is a frame step's
         self.assert_replay_of_a_part(self.replay_of_a_part())
         # Looked at every refresh, a replay shows each of its pages; long after
@@ -278,7 +291,7 @@ class PageTest(support.ChromiumPage, support.PageTestCase):
         self.press_until_ended(lambda: self.press(Keys.ENTER))
 
     def test_touch_buttons_press_their_keys(self):
-        self.wait_for_drawing_to_begin()
+        self.wait_for_every_page_to_differ()
         self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="13"]').click()
         self.assert_replay_of_a_part(self.replay_of_a_part())
         escape = self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="27"]')
@@ -288,8 +301,7 @@ class PageTest(support.ChromiumPage, support.PageTestCase):
     # press acts, at every pace and wherever in the replay's pass it lands.
 
     def start_the_replay(self):
-        self.wait_for_drawing_to_begin()
-        time.sleep(0.5)  # enough drawing that each page differs from the next
+        self.wait_for_every_page_to_differ()
         self.press(Keys.ENTER)
         self.wait_for_the_replay_to_cycle()
 
@@ -403,8 +415,7 @@ class PageTest(support.ChromiumPage, support.PageTestCase):
         for press in (self.click, self.tap):
             if press == self.tap:
                 self.driver.get(self.address)
-            self.wait_for_drawing_to_begin()
-            time.sleep(0.5)
+            self.wait_for_every_page_to_differ()
             press(13)  # Enter: to the replay
             self.assert_replay_of_a_part(self.replay_of_a_part())
             for _ in range(3):
