@@ -5,7 +5,8 @@
 # make test-sanitize  build it with AddressSanitizer and
 #             UndefinedBehaviorSanitizer into build-sanitize/ and run every
 #             test there but the ones that only time what make test ran
-# make bench  build and run the benchmarks
+# make bench  build and run the benchmarks; with MODEL='COMMAND ARGS' the
+#             headless run's processor time is compared with that command's
 # make fuzz   fuzz the key decoder, the query's answer reader and the layout code
 # make test-cross ARCH=A  cross-build for the Debian architecture A (arm64,
 #             armhf, i386, riscv64, s390x, ppc64el, mips64el) into build-A/
@@ -131,6 +132,7 @@ bench: test-deps
 	  --benchmark_filter='-Present|DrawingInTheWindow'
 	./bench/window_desktops.sh $(BENCH_DIR)/bench/ringsweep_bench $(BENCH_DIR)/ringsweep
 	./bench/terminal_cpu_share.sh $(BENCH_DIR)/ringsweep
+	./bench/start_up_cost.py $(BENCH_DIR)/ringsweep $(if $(MODEL),--model '$(MODEL)')
 
 # Under libFuzzer, for FUZZ_SECONDS each: the terminal key decoder, the
 # reader of the start-up query's answers with keys mixed in, and the layout

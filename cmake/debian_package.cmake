@@ -29,6 +29,23 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libpng is loaded at run time, for kitty images (png_library.h), so
+# dpkg-shlibdeps does not see it: the package that holds it is named here.
+if(PNG_FOUND)
+  set(ringsweep_png_package libpng16-16)
+  get_filename_component(ringsweep_png_dir "${PNG_LIBRARY}" DIRECTORY)
+  file(GLOB ringsweep_png_runtime "${ringsweep_png_dir}/libpng*.so.*")
+  if(ringsweep_png_runtime)
+    list(GET ringsweep_png_runtime 0 ringsweep_png_runtime)
+    execute_process(COMMAND dpkg-query -S "${ringsweep_png_runtime}"
+                    OUTPUT_VARIABLE ringsweep_png_owner ERROR_QUIET)
+    string(REGEX REPLACE "[:,].*" "" ringsweep_png_owner "${ringsweep_png_owner}")
+    if(ringsweep_png_owner)
+      set(ringsweep_png_package ${ringsweep_png_owner})
+    endif()
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ringsweep_png_package}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

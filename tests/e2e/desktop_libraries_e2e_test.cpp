@@ -1,6 +1,7 @@
 // The desktop's libraries are loaded only for a desktop: a run without one
-// maps none of them, and a desktop whose libraries cannot be loaded gets the
-// run it would have without a window, with a message that says why.
+// maps none of them (nor the PNG library, loaded only for kitty images), and
+// a desktop whose libraries cannot be loaded gets the run it would have
+// without a window, with a message that says why.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -76,6 +77,10 @@ TEST(DesktopLibraries, ARunWithoutADesktopMapsNoneOfThem) {
   ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
   for (const char* desktop : {"SDL", "X11", "xcb", "wayland", "GL", "ringsweep-window"}) {
     EXPECT_EQ(libraries.find(desktop), std::string::npos) << desktop << " in:\n" << libraries;
+  }
+  // Nor the PNG library, which only a terminal that shows kitty images needs.
+  for (const char* images : {"libpng", "libz."}) {
+    EXPECT_EQ(libraries.find(images), std::string::npos) << images << " in:\n" << libraries;
   }
 }
 

@@ -45,6 +45,13 @@ libraries=$(in_root ldd "$module" 2>&1) || fail "ldd $module: $libraries"
 ! grep -q 'not found' <<<"$libraries" || fail "the window module misses libraries: $libraries"
 grep -q 'libSDL2' <<<"$libraries" || fail "the window module maps no SDL2: $libraries"
 
+# libpng, which the program loads only for kitty images and dpkg-shlibdeps
+# cannot see, is among the dependencies, and came with them.
+depends=$(dpkg-deb -f "$package" Depends)
+grep -q 'libpng' <<<"$depends" || fail "the package does not depend on libpng: $depends"
+in_root sh -c 'ls /usr/lib/*/libpng16.so.16' >/dev/null 2>&1 ||
+  fail "the package brought no libpng16.so.16, which kitty images need"
+
 remove_package
 purge_and_compare "$before"
 echo "installed, ran, showed its manual page and left nothing behind"

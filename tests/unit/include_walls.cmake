@@ -21,6 +21,7 @@ set(walls
   # The Wayland presenter implements the window's presenter interface, a
   # header of declarations alone; the window links it, not the other way.
   "services/platform/window/wayland|common posix window/window_presenter.h"
+  "services/platform/wayland|keys common posix"
   # The window back-ends share the key queue, a header of standard C++ alone,
   # so that every window queues keys by the same rules; the rest of keys/
   # (the terminal's decoder, the POSIX key input) is not for them.

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+#include "services/platform/common/page_runs.h"
+
 namespace ringsweep {
 
 PageKey PageBook::key_of(const Page& page) {
@@ -12,11 +14,11 @@ PageKey PageBook::key_of(const Page& page) {
       std::string_view(reinterpret_cast<const char*>(page.data()), page.size()));
   for (Entry& entry : entries_) {
     // The hash only narrows the search: the pixels decide.
-    if (entry.hash != hash || entry.page != page) continue;
+    if (entry.hash != hash || !page_runs::hold(entry.runs, page)) continue;
     entry.used = clock_;
     return entry.key;
   }
-  // Pages are large: a forgotten entry is overwritten in place, never moved.
+  // A forgotten entry is written over in place, so its runs keep their room.
   Entry* slot = nullptr;
   if (entries_.size() < remembered) {
     slot = &entries_.emplace_back();
@@ -27,7 +29,7 @@ PageKey PageBook::key_of(const Page& page) {
   slot->hash = hash;
   slot->key = next_key_;
   slot->used = clock_;
-  slot->page = page;
+  page_runs::write(page, slot->runs);
   return next_key_++;
 }
 

@@ -33,8 +33,11 @@ class PageBook {
     std::size_t hash;
     PageKey key;
     std::uint64_t used;  // when it was last asked for, to forget the least used
-    Page page;
+    // The page's pixels as runs of one value (page_runs.h): a picture of
+    // points on black takes a few kilobytes rather than a whole page.
+    std::vector<std::uint8_t> runs;
   };
+
   std::vector<Entry> entries_;
   PageKey next_key_ = 1;
   std::uint64_t clock_ = 0;

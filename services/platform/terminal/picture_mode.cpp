@@ -74,8 +74,9 @@ std::unique_ptr<TerminalCanvas> make_canvas(const PictureMode& mode, int columns
     cell_height = y_pixels / rows;
   }
 #if RINGSWEEP_KITTY
+  // Without the PNG library (loaded only now) the picture is in text cells.
   if (mode.graphics == PixelGraphics::kitty &&
-      PixelLayout::fit(columns, rows, cell_width, cell_height).fits) {
+      PixelLayout::fit(columns, rows, cell_width, cell_height).fits && png_encoder_loads()) {
     return std::make_unique<KittyCanvas>(columns, rows, cell_width, cell_height, mode.depth);
   }
 #endif

@@ -1,6 +1,5 @@
 #include "services/platform/terminal/canvas/kitty_canvas.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 
 #include "services/palette.h"
 #include "services/platform/common/axis_mapping.h"
+#include "services/platform/terminal/canvas/png_library.h"
 #include "services/platform/terminal/canvas/screen_codes.h"
 
 namespace ringsweep {
@@ -47,7 +47,8 @@ void append_base64(std::string& out, const unsigned char* data, std::size_t size
 }
 
 void write_to_string(png_structp png, png_bytep data, png_size_t size) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+  static_cast<std::string*>(png_library()->get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), size);
 }
 
 void flush_nothing(png_structp) {}
@@ -58,7 +59,13 @@ void append_number(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
+bool png_encoder_loads() {
+  return png_library() != nullptr;
+}
+
 std::string encode_png(const Page& page, const PixelLayout& layout) {
+  const PngLibrary* const library = png_library();
+  if (!library) return {};
   // Two pixels a byte, the left one in the high half. Each page row is packed
   // once; the image rows that show it point at the same bytes.
   const std::vector<int> columns = nearest_pixels(layout.width, screen_width);
@@ -81,29 +88,30 @@ std::string encode_png(const Page& page, const PixelLayout& layout) {
   }
 
   std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  png_structp png = library->create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? library->create_info_struct(png) : nullptr;
+  // What png_jmpbuf() does, through the loaded library.
+  if (!info || setjmp(*library->set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf)))) {
+    library->destroy_write_struct(&png, &info);
     return {};
   }
-  png_set_write_fn(png, &out, write_to_string, flush_nothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
-               static_cast<png_uint_32>(layout.height), 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  library->set_write_fn(png, &out, write_to_string, flush_nothing);
+  library->set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                    static_cast<png_uint_32>(layout.height), 4, PNG_COLOR_TYPE_PALETTE,
+                    PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
   for (int i = 0; i < 16; ++i) {
     const Rgb& c = palette[static_cast<std::size_t>(i)];
     colours[i] = {c.r, c.g, c.b};
   }
-  png_set_PLTE(png, info, colours, 16);
+  library->set_PLTE(png, info, colours, 16);
   // Mostly black rows: the fastest compression already packs them tight.
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
+  library->set_compression_level(png, 1);
+  library->set_compression_strategy(png, Z_RLE);
+  library->set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  library->set_rows(png, info, rows.data());
+  library->write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  library->destroy_write_struct(&png, &info);
   return out;
 }
 

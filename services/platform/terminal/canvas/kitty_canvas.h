@@ -11,7 +11,11 @@
 
 namespace ringsweep {
 
-// The page at the layout's picture size as a PNG of the 16 palette colours.
+// Whether the PNG library loads, which it does the first time this asks.
+bool png_encoder_loads();
+
+// The page at the layout's picture size as a PNG of the 16 palette colours;
+// empty when the PNG library cannot be loaded.
 std::string encode_png(const Page& page, const PixelLayout& layout);
 
 // The picture through the kitty graphics protocol: each new page goes to the
