@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -154,10 +156,14 @@ SDL_Window* program_window() {
 }
 
 // The whole drawing in the real window, each page held one refresh: at 60 Hz
-// 767 frames take 12.8 s. Arguments: the window's size, 0 x 0 for the size it
+// 767 frames take 12.78 s. Arguments: the window's size, 0 x 0 for the size it
 // opens at (on an Xvfb of SCREEN=3840x2160, 3840 x 2160 is the whole screen,
-// as fullscreen is where a window manager carries it out).
+// as fullscreen is where a window manager carries it out). The pages are made
+// before the clock starts, and the start-up's blank pages are shown before it
+// too, so the time is the 767 frames' alone. Counters: the longest a page
+// stood on view, and how many stood a refresh or more too long.
 void BM_DrawingInTheWindow(benchmark::State& state) {
+  const std::vector<Page>& pages = shown_pages().first;
   if (!desktop_driver()) {
     state.SkipWithError("no desktop (run bench/window_desktops.sh)");
     return;
@@ -180,17 +186,31 @@ void BM_DrawingInTheWindow(benchmark::State& state) {
     SDL_SetWindowSize(shown, width, height);
     for (int i = 0; i < 30; ++i) window->show(Page{});  // half a second to settle
   }
+  constexpr std::ptrdiff_t drawing_frames = 7 + 760;
+  const auto first_frame = pages.end() - drawing_frames;
+  for (auto page = pages.begin(); page != first_frame; ++page) window->show(*page);
+  const auto refresh = std::chrono::duration<double>(1.0 / 60);
+  std::chrono::duration<double> longest{};
+  int overlong = 0;
   for (auto _ : state) {
-    for (const Page& page : shown_pages().first) window->show(page);
+    auto since = FramePacer::Clock::now();
+    for (auto page = first_frame; page != pages.end(); ++page) {
+      window->show(*page);
+      const auto now = FramePacer::Clock::now();
+      longest = std::max<std::chrono::duration<double>>(longest, now - since);
+      if (now - since >= 2 * refresh) ++overlong;
+      since = now;
+    }
   }
-  state.counters["frames/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * shown_pages().first.size()),
-                         benchmark::Counter::kIsRate);
+  state.counters["frames/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * drawing_frames), benchmark::Counter::kIsRate);
+  state.counters["longest_ms"] = 1000 * longest.count();
+  state.counters["overlong"] = overlong;
 }
 BENCHMARK(BM_DrawingInTheWindow)
     ->Args({0, 0})
     ->Args({3840, 2160})
-    ->Unit(benchmark::kSecond)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Iterations(1);

@@ -4,11 +4,14 @@
 // without a window, with a message that says why.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,16 +45,16 @@ bool wait_for(int fd, const std::string& wanted, std::chrono::milliseconds limit
   const auto deadline = std::chrono::steady_clock::now() + limit;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   while (got.find(wanted) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Sleeps until something comes or the time is up.
+    pollfd readable{fd, POLLIN, 0};
+    if (poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
     char buffer[256];
     const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      got.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      return false;
-    } else {
-      std::this_thread::sleep_for(5ms);
-    }
+    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
   }
   return true;
 }

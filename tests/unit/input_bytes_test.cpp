@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -91,31 +94,52 @@ TEST(InputBytes, EndOfInputIsReportedAfterTheLastByte) {
 
 // A byte another reader of the same pipe takes first leaves a read that
 // would block: no key, and no end either. Two readers share a non-blocking
-// pipe that bytes trickle into; between them they take every byte, and
-// neither sees an end while the writer is there.
+// pipe that bytes trickle into, one at a time; both wake for each byte, and
+// between them they take every byte, and neither sees an end while the
+// writer is there. Every thread sleeps while it waits: the readers in poll,
+// the writer until the byte it sent has been taken.
 TEST(InputBytes, AByteTakenByAnotherReaderIsNoEndOfInput) {
-  Pipe input;
+  Pipe input, finished;
   ASSERT_EQ(fcntl(input.read_end, F_SETFL, fcntl(input.read_end, F_GETFL) | O_NONBLOCK), 0);
   constexpr int bytes = 20000;
-  std::atomic<int> taken = 0;
-  std::atomic<bool> ended = false;
+  std::mutex changed;
+  std::condition_variable taken_or_ended;
+  int taken = 0;
+  bool ended = false;
   const auto reader = [&] {
     InputBytes keys(input.read_end);
-    while (taken.load() < bytes && !ended.load()) {
+    for (;;) {
+      pollfd ready[] = {{input.read_end, POLLIN, 0}, {finished.read_end, POLLIN, 0}};
+      if (::poll(ready, 2, -1) < 0 && errno != EINTR) break;
+      if (ready[1].revents) break;
       const KeyPoll poll = keys.poll();
-      if (poll.kind == KeyPoll::Kind::key) ++taken;
-      if (poll.kind == KeyPoll::Kind::end_of_input) ended = true;
+      if (poll.kind == KeyPoll::Kind::none) continue;
+      {
+        const std::lock_guard<std::mutex> lock(changed);
+        if (poll.kind == KeyPoll::Kind::key) ++taken;
+        if (poll.kind == KeyPoll::Kind::end_of_input) ended = true;
+      }
+      taken_or_ended.notify_one();
+      if (poll.kind == KeyPoll::Kind::end_of_input) break;
     }
   };
   std::thread first(reader), second(reader);
-  for (int i = 0; i < bytes && !ended.load(); ++i) {
-    while (taken.load() < i && !ended.load()) std::this_thread::yield();  // one byte at a time
+  for (int i = 0; i < bytes; ++i) {
+    std::unique_lock<std::mutex> lock(changed);
+    taken_or_ended.wait(lock, [&] { return taken == i || ended; });  // one byte at a time
+    if (ended) break;
+    lock.unlock();
     input.send("x");
   }
+  {
+    std::unique_lock<std::mutex> lock(changed);
+    taken_or_ended.wait(lock, [&] { return taken == bytes || ended; });
+  }
+  finished.send("x");
   first.join();
   second.join();
-  EXPECT_FALSE(ended.load()) << "an end of input after " << taken.load() << " bytes";
-  EXPECT_EQ(taken.load(), bytes);
+  EXPECT_FALSE(ended) << "an end of input after " << taken << " bytes";
+  EXPECT_EQ(taken, bytes);
 }
 
 TEST(InputBytes, AClosedDescriptorIsTheEndOfInput) {

@@ -6,11 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <set>
-#include <thread>
 
 #include "tests/support/scoped_child.h"
 
@@ -95,12 +94,13 @@ bool ends_a_process(int signal) {
         _exit(0);
       },
       SIGKILL);
-  for (;;) {
-    // A stop signal: the child, still the test's own, is killed as it goes.
-    if (child.stopped()) return false;
-    if (child.ended()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Sleeps until the child ends or stops, leaving it to be reaped by `child`.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WSTOPPED | WNOWAIT) != 0 &&
+         errno == EINTR) {
   }
+  // A stop signal: the child, still the test's own, is killed as it goes.
+  if (child.stopped()) return false;
   const int status = child.wait();
   return WIFSIGNALED(status) && WTERMSIG(status) == signal;
 }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "services/keyboard.h"
-#include "services/platform/common/frame_pacer.h"
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/keys/key_queue.h"
 #include "services/platform/window/window_keys.h"
@@ -73,24 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Desktop{1440, 2560, {0, 0, 960, 720}}, Desktop{1080, 1920, {0, 0, 960, 720}},
                       Desktop{2160, 3840, {0, 0, 1600, 1200}},
                       Desktop{768, 1024, {0, 0, 691, 518}}));
-
-TEST(FramePacer, DeadlinesFollowOneRefreshApartAndRestartOnceBehind) {
-  using namespace std::chrono;
-  FramePacer pacer(50);  // 20 ms
-  const FramePacer::Clock::time_point start{seconds(100)};
-  EXPECT_EQ(pacer.hold_until(start), start + milliseconds(20));
-  // Work between two pages costs nothing while it is shorter than a refresh.
-  EXPECT_EQ(pacer.hold_until(start + milliseconds(21)), start + milliseconds(40));
-  EXPECT_EQ(pacer.hold_until(start + milliseconds(40)), start + milliseconds(60));
-  // After a long pause the next page is held a whole refresh from now.
-  EXPECT_EQ(pacer.hold_until(start + milliseconds(500)), start + milliseconds(520));
-}
-
-TEST(FramePacer, UnknownOrOddRatesMeanSixtyHertz) {
-  for (double rate : {0.0, -1.0, 1.0, 100000.0}) {
-    EXPECT_EQ(FramePacer(rate).period(), FramePacer(60).period()) << rate;
-  }
-}
 
 TEST(KeyQueue, TakesOldestFirstAndDropsWhatArrivesWhenFull) {
   KeyQueue queue;

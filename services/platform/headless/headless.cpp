@@ -18,6 +18,7 @@ void HeadlessPlatform::show(const Page&) {
 }
 
 void HeadlessPlatform::pause_for(std::chrono::milliseconds duration) {
+  pacer_.pausing();
   keys_.pause_until(FramePacer::Clock::now() + duration);
 }
 

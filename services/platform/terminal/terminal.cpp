@@ -161,6 +161,7 @@ KeyPoll TerminalPlatform::poll_key(KeyLook look) {
 }
 
 void TerminalPlatform::pause_for(std::chrono::milliseconds duration) {
+  pacer_.pausing();
   wait_until(Clock::now() + duration, WaitEnds::at_enter_or_escape);
 }
 

@@ -128,6 +128,7 @@ KeyPoll WindowPlatform::poll_key(KeyLook look) {
 }
 
 void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
+  pacer_.pausing();
   wait_until(Clock::now() + duration, WaitEnds::at_enter_or_escape);
 }
 

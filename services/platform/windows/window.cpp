@@ -101,6 +101,7 @@ KeyPoll WindowPlatform::poll_key(KeyLook look) {
 }
 
 void WindowPlatform::pause_for(std::chrono::milliseconds duration) {
+  pacer_.pausing();
   wait_until(Clock::now() + duration, /*enter_or_escape_ends_it=*/true);
 }
 
