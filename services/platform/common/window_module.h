@@ -1,10 +1,11 @@
 #pragma once
 
-// What the program and the window module it loads agree on.
+// What the program and the window modules it loads (the Wayland window's,
+// the X11 window's) agree on.
 
 #include "services/platform.h"
 
-// The module's entry: a window platform, or nullptr when no window can be
+// Each module's entry: a window platform, or nullptr when no window can be
 // opened on this desktop.
 extern "C" ringsweep::Platform* ringsweep_window_platform();
 
