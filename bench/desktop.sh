@@ -74,7 +74,8 @@ press() {
     wtype -s 150 -k "$1" 2>/dev/null || true
   else
     local window
-    window=$(xdotool search --name '^ringsweep$' | head -1)
+    # The window may be gone already: then there is nothing to type at.
+    window=$(xdotool search --name '^ringsweep$' 2>/dev/null | head -1 || true)
     [ -n "$window" ] && xdotool windowfocus --sync "$window" key "$1" 2>/dev/null || true
   fi
 }

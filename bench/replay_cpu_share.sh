@@ -56,10 +56,11 @@ sleep 5
 after=$(ticks)
 hz=$(getconf CLK_TCK)
 resident=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
+objects=$(grep -o '/[^ ]*\.so[^ /]*$' "/proc/$pid/maps" | sort -u | wc -l)
 awk -v t=$((after - before)) -v hz="$hz" -v on="${2:-xvfb} ${3:-}" -v size="$size" \
-  -v kb="$resident" 'BEGIN {
-  printf "default replay in a %s window on %s: %.1f%% of a core, at most %.1f MB resident\n",
-         size, on, 100 * t / hz / 5, kb / 1024 }'
+  -v kb="$resident" -v objects="$objects" 'BEGIN {
+  printf "default replay in a %s window on %s: %.1f%% of a core, at most %.1f MB resident, " \
+         "%d shared objects mapped\n", size, on, 100 * t / hz / 5, kb / 1024, objects }'
 for _ in $(seq 20); do
   press Escape
   sleep 0.2

@@ -1,9 +1,9 @@
 // The cost of putting pages on view in the window: scaling a page to the
 // window's size; each way of presenting that SDL offers on this desktop's
-// video driver (its software, OpenGL and OpenGL ES renderers, and on Wayland
-// shared-memory buffers of the window's own surface, on X11 the window's own
-// framebuffer), over the replay's six pages and over the drawing's 767; and
-// the drawing in the real window, held one display refresh a page. Run it on a desktop:
+// video driver (its software, OpenGL and OpenGL ES renderers, and on X11 the
+// window's own framebuffer), over the replay's six pages and over the
+// drawing's 767; and the drawing in the real window (on Wayland the
+// program's own, with no SDL), held one display refresh a page. Run it on a desktop:
 // bench/window_desktops.sh starts an Xvfb and a headless sway at scales 1 and 2 for it.
 
 #include <benchmark/benchmark.h>
@@ -20,10 +20,9 @@
 #include "services/page_store.h"
 #include "services/platform/common/frame_pacer.h"
 #include "services/platform/common/picture_scaler.h"
+#include "services/platform/wayland/wayland_window.h"
 #include "services/platform/window/renderer_presenter.h"
 #include "services/platform/window/surface_presenter.h"
-#include "services/platform/window/wayland/wayland_presenter.h"
-#include "services/platform/window/wayland/wayland_seat.h"
 #include "services/platform/window/window.h"
 
 namespace ringsweep {
@@ -56,7 +55,7 @@ BENCHMARK(BM_ScalePage)
 // The video driver this desktop offers, as the program would choose it.
 const char* desktop_driver() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland && *wayland && wayland_compositor_has_seat()) return "wayland";
+  if (wayland && *wayland) return "wayland";
   const char* x11 = std::getenv("DISPLAY");
   if (x11 && *x11) return "x11";
   return nullptr;
@@ -65,7 +64,6 @@ const char* desktop_driver() {
 // The presenter `how` for `window` on `driver`; nothing when there is none.
 std::unique_ptr<WindowPresenter> presenter_of(const std::string& how, const char* driver,
                                               SDL_Window* window) {
-  if (how == "surface") return WaylandPresenter::create(window);
   if (how == "framebuffer") {
     if (window && std::string_view(driver) == "x11") return SurfacePresenter::create(window);
     return nullptr;
@@ -90,8 +88,8 @@ void present_in_turn(benchmark::State& state, WindowPresenter& presenter,
 }
 
 // `pages` presented in turn, one a refresh, by presenter `how`
-// ("software", "opengl", "opengles2": SDL's renderers; "surface": Wayland
-// buffers; "framebuffer": the X11 window's own). CPU time is the whole process's, the renderers'
+// ("software", "opengl", "opengles2": SDL's renderers; "framebuffer": the
+// X11 window's own). CPU time is the whole process's, the renderers'
 // threads included.
 void present_pages(benchmark::State& state, const std::string& how, bool replay) {
   const char* driver = desktop_driver();
@@ -104,11 +102,10 @@ void present_pages(benchmark::State& state, const std::string& how, bool replay)
     state.SkipWithError((std::string("SDL cannot start its video: ") + SDL_GetError()).c_str());
     return;
   }
-  // SDL's renderers draw at the output's scale in SDL's high-density mode;
-  // the surface presenter sets the scale itself.
+  // SDL's renderers draw at the output's scale in SDL's high-density mode.
   SDL_Window* window =
       SDL_CreateWindow("ringsweep bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                       SDL_WINDOW_RESIZABLE | (how == "surface" ? 0 : SDL_WINDOW_ALLOW_HIGHDPI));
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   std::unique_ptr<WindowPresenter> presenter = presenter_of(how, driver, window);
   if (!presenter) {
     state.SkipWithError(("no " + how + " presenter on " + driver).c_str());
@@ -141,7 +138,6 @@ void BM_PresentDrawing(benchmark::State& state, const char* how) {
   BENCHMARK_CAPTURE(bench, software, "software")->MeasureProcessCPUTime()->Iterations(180);   \
   BENCHMARK_CAPTURE(bench, opengl, "opengl")->MeasureProcessCPUTime()->Iterations(180);       \
   BENCHMARK_CAPTURE(bench, opengles2, "opengles2")->MeasureProcessCPUTime()->Iterations(180); \
-  BENCHMARK_CAPTURE(bench, surface, "surface")->MeasureProcessCPUTime()->Iterations(180);     \
   BENCHMARK_CAPTURE(bench, framebuffer, "framebuffer")->MeasureProcessCPUTime()->Iterations(180)
 PRESENTERS(BM_PresentReplay);
 PRESENTERS(BM_PresentDrawing);
@@ -168,13 +164,23 @@ void BM_DrawingInTheWindow(benchmark::State& state) {
     state.SkipWithError("no desktop (run bench/window_desktops.sh)");
     return;
   }
-  std::unique_ptr<WindowPlatform> window = WindowPlatform::try_create();
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const bool wayland = std::string_view(desktop_driver()) == "wayland";
+  if (wayland && width > 0) {
+    state.SkipWithError("the Wayland window is sized by the compositor");
+    return;
+  }
+  std::unique_ptr<Platform> window;
+  if (wayland) {
+    window = WaylandPlatform::try_create();
+  } else {
+    window = WindowPlatform::try_create();
+  }
   if (!window) {
     state.SkipWithError("no window could be opened");
     return;
   }
   window->open_display();
-  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   if (width > 0) {
     SDL_Rect screen{};
     SDL_Window* shown = program_window();

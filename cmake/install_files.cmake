@@ -41,16 +41,19 @@ add_custom_target(ringsweep_compressed_docs ALL
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/ringsweep.6.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 
 install(TARGETS ringsweep RUNTIME DESTINATION ${RINGSWEEP_GAMES_DIR})
-# The window module is private to the program, in a folder of its own among
+# The window modules are private to the program, in a folder of its own among
 # the libraries; the program finds it there from its own place, or beside
 # itself in the build tree.
 if(RINGSWEEP_WINDOW)
   set(ringsweep_module_dir ${CMAKE_INSTALL_LIBDIR}/ringsweep)
-  install(TARGETS ringsweep_window_module LIBRARY DESTINATION ${ringsweep_module_dir})
+  install(TARGETS ringsweep_window_module ringsweep_wayland_module
+          LIBRARY DESTINATION ${ringsweep_module_dir})
   file(RELATIVE_PATH ringsweep_module_from_program /${RINGSWEEP_GAMES_DIR} /${ringsweep_module_dir})
   target_compile_definitions(ringsweep_platforms PRIVATE
     RINGSWEEP_WINDOW_MODULE="ringsweep-window.so"
-    RINGSWEEP_INSTALLED_WINDOW_MODULE="${ringsweep_module_from_program}/ringsweep-window.so")
+    RINGSWEEP_INSTALLED_WINDOW_MODULE="${ringsweep_module_from_program}/ringsweep-window.so"
+    RINGSWEEP_WAYLAND_MODULE="ringsweep-wayland.so"
+    RINGSWEEP_INSTALLED_WAYLAND_MODULE="${ringsweep_module_from_program}/ringsweep-wayland.so")
 endif()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ringsweep.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${ringsweep_installed_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

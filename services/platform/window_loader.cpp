@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "services/platform/common/window_module.h"
 #include "services/platform/posix/fd_io.h"
-#include "services/platform/window/window_module.h"
 
 namespace ringsweep {
 
@@ -28,12 +28,13 @@ std::string program_folder() {
   return program.substr(0, program.rfind('/') + 1);
 }
 
-// The module beside the program, as it is built, or where it is installed.
-std::string module_path() {
+// The module `name` beside the program, as it is built, or where it is
+// installed (`installed`, from the program's folder).
+std::string module_path(const char* name, const char* installed) {
   const std::string folder = program_folder();
-  const std::string beside = folder + RINGSWEEP_WINDOW_MODULE;
+  const std::string beside = folder + name;
   if (access(beside.c_str(), F_OK) == 0) return beside;
-  return folder + RINGSWEEP_INSTALLED_WINDOW_MODULE;
+  return folder + installed;
 }
 
 void say(const std::string& text) {
@@ -41,26 +42,42 @@ void say(const std::string& text) {
   write_all(STDERR_FILENO, line);
 }
 
-}  // namespace
-
-std::unique_ptr<Platform> load_window_platform() {
-  if (!names_a_desktop("WAYLAND_DISPLAY") && !names_a_desktop("DISPLAY")) return nullptr;
+// A window from the module at `path`, whose window `what` names in what
+// is said when the module cannot be loaded.
+std::unique_ptr<Platform> window_from(const std::string& path, const std::string& what) {
   // Kept loaded for the rest of the run: the window's code lives in it.
-  void* module = dlopen(module_path().c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
-    say(std::string("the window's libraries cannot be loaded, so the run goes on without a "
-                    "window: ") +
-        dlerror());
+    say("the " + what + "'s libraries cannot be loaded, so the run goes on without a " + what +
+        ": " + dlerror());
     return nullptr;
   }
   using Entry = Platform* (*)();
   auto entry = reinterpret_cast<Entry>(dlsym(module, window_entry_name));
   if (!entry) {
-    say(std::string("the window module has no entry, so the run goes on without a window: ") +
+    say("the " + what + " module has no entry, so the run goes on without a " + what + ": " +
         dlerror());
     return nullptr;
   }
   return std::unique_ptr<Platform>(entry());
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> load_window_platform() {
+  // A compositor first; where it cannot have a window (no compositor there,
+  // no seat, no shared memory, no toplevel role), the X11 display that may
+  // be beside it (XWayland).
+  if (names_a_desktop("WAYLAND_DISPLAY")) {
+    if (std::unique_ptr<Platform> window =
+            window_from(module_path(RINGSWEEP_WAYLAND_MODULE, RINGSWEEP_INSTALLED_WAYLAND_MODULE),
+                        "Wayland window")) {
+      return window;
+    }
+  }
+  if (!names_a_desktop("DISPLAY")) return nullptr;
+  return window_from(module_path(RINGSWEEP_WINDOW_MODULE, RINGSWEEP_INSTALLED_WINDOW_MODULE),
+                     "window");
 }
 
 }  // namespace ringsweep

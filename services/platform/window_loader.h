@@ -6,10 +6,11 @@
 
 namespace ringsweep {
 
-// A window on the desktop that the environment names, from the window module,
-// which is loaded only then: nothing when there is no desktop, when the
-// module or a library it needs cannot be loaded (said on standard error), or
-// when no window can be opened.
+// A window on the desktop that the environment names, from a window module
+// loaded only then: the Wayland window's on a compositor, else the X11
+// window's. Nothing when there is no desktop, when no module can open a
+// window, or when a module or a library it needs cannot be loaded (said on
+// standard error).
 std::unique_ptr<Platform> load_window_platform();
 
 }  // namespace ringsweep

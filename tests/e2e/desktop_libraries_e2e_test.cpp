@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -25,19 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// The shared objects that process `pid` has mapped, one path a line.
-std::string mapped_libraries(pid_t pid) {
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  std::string line, found;
-  while (std::getline(maps, line)) {
-    const std::size_t path = line.find('/');
-    if (path != std::string::npos && line.find(".so", path) != std::string::npos) {
-      found += line.substr(path) + "\n";
-    }
-  }
-  return found;
-}
 
 // Reads from `fd` until `wanted` has come, at most `limit`.
 bool wait_for(int fd, const std::string& wanted, std::chrono::milliseconds limit) {
@@ -78,7 +66,8 @@ TEST(DesktopLibraries, ARunWithoutADesktopMapsNoneOfThem) {
   close(child.errors);
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
-  for (const char* desktop : {"SDL", "X11", "xcb", "wayland", "GL", "ringsweep-window"}) {
+  for (const char* desktop :
+       {"SDL", "X11", "xcb", "wayland", "decor", "xkbcommon", "GL", "ringsweep-window"}) {
     EXPECT_EQ(libraries.find(desktop), std::string::npos) << desktop << " in:\n" << libraries;
   }
   // Nor the PNG library, which only a terminal that shows kitty images needs.
@@ -104,16 +93,21 @@ struct ProgramCopy {
   // The window module as built, with the name of one library it needs
   // changed into that of a library nowhere to be found.
   void add_module_needing_a_missing_library() const {
-    std::ifstream in(RINGSWEEP_WINDOW_MODULE_FILE, std::ios::binary);
+    add_module_needing(RINGSWEEP_WINDOW_MODULE_FILE, "ringsweep-window.so", "libSDL2-2.0.so.0",
+                       "libSDL2-0.0.so.0");
+  }
+  // The module at `built` as `name`, needing `missing` where it needed `needed`.
+  void add_module_needing(const char* built, const char* name, const std::string& needed,
+                          const std::string& missing) const {
+    std::ifstream in(built, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     std::string module = bytes.str();
-    const std::string needed = "libSDL2-2.0.so.0", missing = "libSDL2-0.0.so.0";
     const std::size_t at = module.find(needed);
     ASSERT_NE(at, std::string::npos);
     module.replace(at, needed.size(), missing);
     ASSERT_EQ(module.find(needed), std::string::npos);
-    std::ofstream(folder / "ringsweep-window.so", std::ios::binary) << module;
+    std::ofstream(folder / name, std::ios::binary) << module;
   }
 };
 
@@ -173,6 +167,37 @@ TEST_P(MissingWindowLibraries, ARunInATerminalShowsThePictureThere) {
   ASSERT_TRUE(status && WIFEXITED(*status)) << "crashed or hung";
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_NE(errors.find(GetParam().said), std::string::npos) << errors;
+}
+
+// On a compositor whose window's libraries cannot be loaded the run says so
+// and goes on as it would without one: here, with no X11 display either,
+// headless.
+TEST(MissingWaylandLibraries, ARedirectedRunSaysWhyAndGoesOnWithoutAWaylandWindow) {
+  ProgramCopy copy;
+  copy.add_module_needing(RINGSWEEP_WAYLAND_MODULE_FILE, "ringsweep-wayland.so", "libdecor-0.so.0",
+                          "libdecor-9.so.0");
+  const int input = file_holding(std::string(767, 'x'));
+  // No compositor is needed: the libraries are looked for before any is reached.
+  Child child = spawn_program(
+      copy.program().c_str(),
+      Launch{input, piped, piped, {{"WAYLAND_DISPLAY", "wayland-97"}, {"DISPLAY", std::nullopt}}});
+  close(input);
+  std::string output, errors;
+  std::thread out_reader([&] { output = read_all(child.output); });
+  std::thread err_reader([&] { errors = read_all(child.errors); });
+  const std::optional<int> status = wait_for_exit(child.process, 20s);
+  out_reader.join();
+  err_reader.join();
+  ASSERT_TRUE(status && WIFEXITED(*status)) << "crashed or hung";
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(output, "1\r\n");
+  EXPECT_EQ(errors.rfind("ringsweep: the Wayland window's libraries cannot be loaded, so the run "
+                         "goes on without a Wayland window: ",
+                         0),
+            0u)
+      << errors;
+  EXPECT_NE(errors.find("libdecor-9.so.0"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, MissingWindowLibraries,

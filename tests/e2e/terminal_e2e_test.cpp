@@ -541,8 +541,6 @@ void PrintTo(const Answering& row, std::ostream* out) {
   *out << row.name;
 }
 
-class AnsweringTerminal : public ::testing::TestWithParam<Answering> {};
-
 // What the program wrote, read until `done` holds or `limit` has passed.
 template <typename Done>
 void read_until(int fd, std::string& out, std::chrono::milliseconds limit, Done done) {
@@ -572,54 +570,95 @@ struct PageAnswers {
   }
 };
 
+// The program on a pseudo-terminal of the test's own, as in an xterm with a
+// UTF-8 locale and no desktop, and everything it wrote there so far.
+class PlayedTerminal : public ::testing::Test {
+ protected:
+  ~PlayedTerminal() override {
+    for (int fd : {child_.output, child_.errors, terminal_.near_end, terminal_.far_end}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  // Starts the program on a terminal of `size` and waits for its questions.
+  void start(const winsize& size) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("COLORTERM");
+    unsetenv("TMUX");
+    terminal_ = open_pseudo_terminal();
+    ASSERT_EQ(ioctl(terminal_.far_end, TIOCSWINSZ, &size), 0);
+    child_ = spawn_program(RINGSWEEP_BINARY, terminal_.far_end, terminal_.far_end);
+    ASSERT_GT(child_.process.pid(), 0);
+    read_until(terminal_.near_end, out_, 5s,
+               [&] { return out_.find("\x1b[c") != std::string::npos; });
+    ASSERT_NE(out_.find("\x1b[c"), std::string::npos) << "the terminal was never asked";
+  }
+
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(terminal_.near_end, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads what the program writes for up to `limit`, handing it to `look`
+  // after every read, until `look` says it has seen enough.
+  template <typename Look>
+  void read_for(std::chrono::milliseconds limit, Look look) {
+    read_until(terminal_.near_end, out_, limit, [&] { return look(out_); });
+  }
+
+  // Types `key` until the program ends, at most `presses` times, and expects
+  // it to end with status 0; `look` sees what it writes meanwhile. The
+  // presses wander in time, since presses at a steady rate can lock onto
+  // the replay's cycle and always land in the look at the keys that drops
+  // them.
+  template <typename Look>
+  void press_until_it_ends(std::string_view key, int presses, Look&& look,
+                           const char* if_it_did_not = "") {
+    std::optional<int> status;
+    for (int press = 0; press < presses && !status; ++press) {
+      ASSERT_NO_FATAL_FAILURE(type(key));
+      read_for(std::chrono::milliseconds(150 + press * 13 % 40), [&](const std::string& out) {
+        look(out);
+        status = wait_for_exit(child_.process, 0ms, false);
+        return status.has_value();
+      });
+    }
+    if (!status) status = wait_for_exit(child_.process, 0ms);
+    ASSERT_TRUE(status.has_value()) << if_it_did_not;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  }
+
+  PseudoTerminal terminal_;
+  Child child_;
+  std::string out_;
+};
+
+class AnsweringTerminal : public PlayedTerminal, public ::testing::WithParamInterface<Answering> {};
+
 TEST_P(AnsweringTerminal, ChoosesTheModeFromTheAnswerAndKeepsTheKeys) {
   const Answering& row = GetParam();
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("TERM", "xterm-256color", 1);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  unsetenv("COLORTERM");
-  unsetenv("TMUX");
-  const PseudoTerminal terminal = open_pseudo_terminal();
   // 100 x 40 cells of 8 x 16 pixels.
-  const winsize size{40, 100, 800, 640};
-  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &size), 0);
-  Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  ASSERT_GT(child.process.pid(), 0);
-
-  std::string out;
-  read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
-  ASSERT_NE(out.find("\x1b[c"), std::string::npos) << "the terminal was never asked";
-  EXPECT_EQ(out.find("\x1b[16t"), std::string::npos) << "the pixel size was known";
+  ASSERT_NO_FATAL_FAILURE(start({40, 100, 800, 640}));
+  EXPECT_EQ(out_.find("\x1b[16t"), std::string::npos) << "the pixel size was known";
   // Enter, typed while the program waits for its answer: the replay at once.
-  ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
+  ASSERT_NO_FATAL_FAILURE(type("\r"));
   std::this_thread::sleep_for(row.delay);
-  ASSERT_EQ(write(terminal.near_end, row.answer.data(), row.answer.size()),
-            static_cast<ssize_t>(row.answer.size()));
-  const std::size_t asked = out.size();
-  PageAnswers answer_pages{terminal.near_end, asked};
-  read_until(terminal.near_end, out, 1500ms, [&] {
+  ASSERT_NO_FATAL_FAILURE(type(row.answer));
+  const std::size_t asked = out_.size();
+  PageAnswers answer_pages{terminal_.near_end, asked};
+  read_for(1500ms, [&](const std::string& out) {
     answer_pages(out);
     return false;
   });
-  EXPECT_NE(out.find(row.mode_mark, asked), std::string::npos) << "not in the expected mode";
+  EXPECT_NE(out_.find(row.mode_mark, asked), std::string::npos) << "not in the expected mode";
 
   // Escape ends the replay but is ignored while drawing, which would go on for
-  // many seconds more had the Enter been lost. Presses wander in time, since
-  // the replay's other look at the keys drops an Escape.
-  std::optional<int> status;
-  for (int press = 0; press < 20 && !status; ++press) {
-    ASSERT_EQ(write(terminal.near_end, "\x1b", 1), 1);
-    read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
-      answer_pages(out);
-      status = wait_for_exit(child.process, 0ms, false);
-      return status.has_value();
-    });
-  }
-  if (!status) status = wait_for_exit(child.process, 0ms);
-  ASSERT_TRUE(status.has_value()) << "the Enter typed during the questions was lost";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
+  // many seconds more had the Enter been lost; the replay's other look at the
+  // keys drops an Escape.
+  press_until_it_ends("\x1b", 20, answer_pages, "the Enter typed during the questions was lost");
 }
 
 const std::string braille_mark = "\xe2\xa0";
@@ -648,114 +687,63 @@ std::string sixel_image_for(const PixelLayout& layout) {
          std::to_string(layout.margin_top + layout.height) + '#';
 }
 
+// The program on a terminal that shows sixel images.
+class SixelTerminal : public PlayedTerminal {
+ protected:
+  // Reads what the program writes until `text` stands in it from `from` on,
+  // for up to 3 s; with `answer_pages`, answering its questions meanwhile.
+  bool wait_for(const std::string& text, std::size_t from = 0,
+                PageAnswers* answer_pages = nullptr) {
+    read_for(3s, [&](const std::string& out) {
+      if (answer_pages) (*answer_pages)(out);
+      return out.find(text, from) != std::string::npos;
+    });
+    return out_.find(text, from) != std::string::npos;
+  }
+
+  void resize(winsize size) {
+    ASSERT_EQ(ioctl(terminal_.far_end, TIOCSWINSZ, &size), 0);
+    ASSERT_TRUE(child_.process.signal(SIGWINCH));
+  }
+};
+
 // A sixel terminal resized during the replay: the next image is the one
 // that fits the new size, from its new corner, and within the largest image
 // the terminal said it shows.
-TEST(SixelTerminal, RefitsThePictureWhenResized) {
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("TERM", "xterm-256color", 1);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  const PseudoTerminal terminal = open_pseudo_terminal();
-  const winsize large{40, 100, 800, 640};  // cells of 8 x 16 pixels
-  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &large), 0);
-  Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  ASSERT_GT(child.process.pid(), 0);
-
-  std::string out;
-  read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
-  const std::string answer = "\x1b[?2;0;600;500S\x1b[?62;4c";
-  ASSERT_EQ(write(terminal.near_end, answer.data(), answer.size()),
-            static_cast<ssize_t>(answer.size()));
+TEST_F(SixelTerminal, RefitsThePictureWhenResized) {
+  ASSERT_NO_FATAL_FAILURE(start({40, 100, 800, 640}));  // cells of 8 x 16 pixels
+  ASSERT_NO_FATAL_FAILURE(type("\x1b[?2;0;600;500S\x1b[?62;4c"));
   const std::string before = sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 600, 500));
-  read_until(terminal.near_end, out, 3s, [&] { return out.find(before) != std::string::npos; });
-  ASSERT_NE(out.find(before), std::string::npos) << "no sixel image for 100 x 40 cells";
+  ASSERT_TRUE(wait_for(before)) << "no sixel image for 100 x 40 cells";
 
-  const winsize small{24, 60, 480, 384};
-  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
-  const std::size_t resized = out.size();
-  ASSERT_TRUE(child.process.signal(SIGWINCH));
+  const std::size_t resized = out_.size();
+  ASSERT_NO_FATAL_FAILURE(resize({24, 60, 480, 384}));
   const std::string after = sixel_image_for(PixelLayout::fit(60, 24, 8, 16, 1, 600, 500));
   ASSERT_NE(after, before);
-  read_until(terminal.near_end, out, 3s,
-             [&] { return out.find(after, resized) != std::string::npos; });
-  EXPECT_NE(out.find(after, resized), std::string::npos) << "the picture was not refitted";
+  EXPECT_TRUE(wait_for(after, resized)) << "the picture was not refitted";
 
-  std::optional<int> status;
-  for (int press = 0; press < 40 && !status; ++press) {
-    ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
-    read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
-      status = wait_for_exit(child.process, 0ms, false);
-      return status.has_value();
-    });
-  }
-  if (!status) status = wait_for_exit(child.process, 0ms);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
+  press_until_it_ends("\r", 40, [](const std::string&) {});
 }
 
 // A sixel terminal whose largest image is its window, as xterm's is: grown
 // after the start, it is asked again and the picture grows with it.
-TEST(SixelTerminal, AskedAgainWhenResizedThePictureGrowsBack) {
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("TERM", "xterm-256color", 1);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  const PseudoTerminal terminal = open_pseudo_terminal();
-  const winsize small{24, 60, 480, 384};  // cells of 8 x 16 pixels
-  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &small), 0);
-  Child child = spawn_program(RINGSWEEP_BINARY, terminal.far_end, terminal.far_end);
-  ASSERT_GT(child.process.pid(), 0);
-
-  std::string out;
-  read_until(terminal.near_end, out, 5s, [&] { return out.find("\x1b[c") != std::string::npos; });
-  const std::string answer = "\x1b[?2;0;480;384S\x1b[?62;4c";
-  ASSERT_EQ(write(terminal.near_end, answer.data(), answer.size()),
-            static_cast<ssize_t>(answer.size()));
-  PageAnswers answer_pages{terminal.near_end, out.size()};
+TEST_F(SixelTerminal, AskedAgainWhenResizedThePictureGrowsBack) {
+  ASSERT_NO_FATAL_FAILURE(start({24, 60, 480, 384}));  // cells of 8 x 16 pixels
+  ASSERT_NO_FATAL_FAILURE(type("\x1b[?2;0;480;384S\x1b[?62;4c"));
+  PageAnswers answer_pages{terminal_.near_end, out_.size()};
   const std::string before = sixel_image_for(PixelLayout::fit(60, 24, 8, 16, 1, 480, 384));
-  read_until(terminal.near_end, out, 3s, [&] {
-    answer_pages(out);
-    return out.find(before) != std::string::npos;
-  });
-  ASSERT_NE(out.find(before), std::string::npos) << "no sixel image for 60 x 24 cells";
+  ASSERT_TRUE(wait_for(before, 0, &answer_pages)) << "no sixel image for 60 x 24 cells";
 
-  const winsize large{40, 100, 800, 640};
-  ASSERT_EQ(ioctl(terminal.far_end, TIOCSWINSZ, &large), 0);
-  const std::size_t resized = out.size();
-  ASSERT_TRUE(child.process.signal(SIGWINCH));
-  const std::string question = "\x1b[?2;1;0S";
-  read_until(terminal.near_end, out, 3s, [&] {
-    answer_pages(out);
-    return out.find(question, resized) != std::string::npos;
-  });
-  ASSERT_NE(out.find(question, resized), std::string::npos)
+  const std::size_t resized = out_.size();
+  ASSERT_NO_FATAL_FAILURE(resize({40, 100, 800, 640}));
+  ASSERT_TRUE(wait_for("\x1b[?2;1;0S", resized, &answer_pages))
       << "the largest image was not asked again";
-  const std::string grown = "\x1b[?2;0;800;640S";
-  ASSERT_EQ(write(terminal.near_end, grown.data(), grown.size()),
-            static_cast<ssize_t>(grown.size()));
+  ASSERT_NO_FATAL_FAILURE(type("\x1b[?2;0;800;640S"));
   const std::string after = sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 800, 640));
   ASSERT_NE(after, sixel_image_for(PixelLayout::fit(100, 40, 8, 16, 1, 480, 384)));
-  read_until(terminal.near_end, out, 3s, [&] {
-    answer_pages(out);
-    return out.find(after, resized) != std::string::npos;
-  });
-  EXPECT_NE(out.find(after, resized), std::string::npos) << "the picture did not grow back";
+  EXPECT_TRUE(wait_for(after, resized, &answer_pages)) << "the picture did not grow back";
 
-  std::optional<int> status;
-  for (int press = 0; press < 40 && !status; ++press) {
-    ASSERT_EQ(write(terminal.near_end, "\r", 1), 1);
-    read_until(terminal.near_end, out, std::chrono::milliseconds(150 + press * 13 % 40), [&] {
-      answer_pages(out);
-      status = wait_for_exit(child.process, 0ms, false);
-      return status.has_value();
-    });
-  }
-  if (!status) status = wait_for_exit(child.process, 0ms);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  for (int fd : {child.output, child.errors, terminal.near_end, terminal.far_end}) close(fd);
+  press_until_it_ends("\r", 40, answer_pages);
 }
 
 }  // namespace

@@ -904,6 +904,119 @@ TEST_F(OnSway, TheCompositorGoingAwayEndsTheRunWithAMessageAndStatusOne) {
   child_.errors = -1;
 }
 
+// The window on a compositor is the program's own: none of OpenGL's, SDL's
+// or X11's libraries is mapped, nor libdecor's drawing plugin, which the
+// compositor's own decorations make needless.
+TEST_F(OnSway, MapsNoOpenGLSDLOrX11Library) {
+  start();
+  const std::string libraries = mapped_libraries(child_.process.pid());
+  EXPECT_NE(libraries.find("ringsweep-wayland.so"), std::string::npos) << libraries;
+  for (const char* library : {"libGL", "libEGL", "libgbm", "libdrm", "libvulkan", "SDL", "libX11",
+                              "libxcb", "ringsweep-window", "libdecor-cairo"}) {
+    EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in:\n" << libraries;
+  }
+  desktop_->close_window();
+  expect_exit_zero(3s);
+}
+
+// Where in `shot` one of the run's final pages is, bit for bit as the
+// program scales it to `width` x `height`: found by the first lit pixel of
+// each page; nothing when no page is there whole.
+std::optional<Area> page_inside(const Screenshot& shot, int width, int height) {
+  PictureScaler scaler;
+  scaler.resize(width, height);
+  std::vector<std::uint32_t> scaled(static_cast<std::size_t>(width * height));
+  const auto rgb = [](std::uint32_t p) {
+    return Rgb{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+               static_cast<std::uint8_t>(p)};
+  };
+  std::optional<std::pair<int, int>> first_lit;  // in the screenshot
+  for (int y = 0; y < shot.height && !first_lit; ++y) {
+    for (int x = 0; x < shot.width && !first_lit; ++x) {
+      if (shot.at(x, y) == palette[12] || shot.at(x, y) == palette[9]) first_lit = {x, y};
+    }
+  }
+  if (!first_lit) return std::nullopt;
+  for (int number = 1; number <= 6; ++number) {
+    scaler.scale(full_run().pages[number], scaled.data(), width);
+    const auto lit = std::find_if(scaled.begin(), scaled.end(), [&](std::uint32_t p) {
+      return !(rgb(p) == Rgb{0, 0, 0});
+    });
+    if (lit == scaled.end()) continue;
+    const int at = static_cast<int>(lit - scaled.begin());
+    const Area area{first_lit->first - at % width, first_lit->second - at / width, width, height};
+    if (area.x < 0 || area.y < 0 || area.x + width > shot.width || area.y + height > shot.height) {
+      continue;
+    }
+    bool same = true;
+    for (int y = 0; y < height && same; ++y) {
+      for (int x = 0; x < width && same; ++x) {
+        same =
+            shot.at(area.x + x, area.y + y) == rgb(scaled[static_cast<std::size_t>(y * width + x)]);
+      }
+    }
+    if (same) return area;
+  }
+  return std::nullopt;
+}
+
+// Where the compositor draws no decorations (weston here), libdecor draws
+// them: the window shows the computed pages exactly below its title bar, and
+// takes its keys from weston's seat, the X server's keyboard.
+TEST(OnWeston, LibdecorFramesTheWindowThatShowsThePagesAndTakesTheKeys) {
+  XvfbServer x11;
+  WestonServer weston(x11.display_name(), 1200, 1000);
+  // Weston's output is a window at the screen's corner, whose coordinates
+  // are the output's.
+  X11Client client(x11.display_name());
+  EnvironmentChanges environment = without_desktop;
+  environment.push_back({"XDG_RUNTIME_DIR", weston.runtime_dir()});
+  environment.push_back({"WAYLAND_DISPLAY", weston.wayland_display()});
+  if (!program_sanitizer_options.empty()) {
+    environment.push_back({"ASAN_OPTIONS", program_sanitizer_options});
+  }
+  // A terminal as standard input, so that the window's keys count.
+  const PseudoTerminal terminal = open_pseudo_terminal();
+  Child child =
+      spawn_program(RINGSWEEP_BINARY, {.input = terminal.far_end, .environment = environment});
+  std::optional<Area> content;
+  Screenshot shot;
+  EXPECT_TRUE(wait_until_true(
+      [&] {
+        shot = client.grab(client.root());
+        content = page_inside(shot, 960, 720);
+        return content.has_value();
+      },
+      drawing_time * 4))
+      << "the replay never showed a page of the run exactly";
+  if (content) {
+    // The title bar, the width of the window, right above the picture.
+    int drawn_rows = 0;
+    for (int y = std::max(content->y - 24, 0); y < content->y; ++y) {
+      bool drawn = false;
+      for (int x = content->x; x < content->x + content->width && !drawn; ++x) {
+        drawn = !(shot.at(x, y) == Rgb{0, 0, 0});
+      }
+      drawn_rows += drawn;
+    }
+    EXPECT_EQ(drawn_rows, 24) << "no title bar above the picture at " << content->x << ", "
+                              << content->y;
+  }
+  // The X server's keys go to the window under its pointer: weston's.
+  EXPECT_FALSE(xdotool(x11.display_name(), "mousemove 600 500").has_value());
+  std::optional<int> status;
+  for (int press = 0; press < 30 && !status; ++press) {
+    xdotool(x11.display_name(), "key Escape");
+    status = wait_for_exit(child.process, std::chrono::milliseconds(150 + press * 13 % 40), false);
+  }
+  if (!status) status = wait_for_exit(child.process, 3s);
+  for (int fd : {terminal.near_end, terminal.far_end}) close(fd);
+  ASSERT_TRUE(status.has_value()) << "Escape did not end the run";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << ":\n"
+                                                               << read_all(child.errors);
+  EXPECT_EQ(read_all(child.output), "1\r\n");
+}
+
 // Keys on a pipe that stays open, so that the run lasts until the test ends
 // it; the run's status and its two outputs.
 struct PipedRun {
@@ -989,10 +1102,11 @@ TEST(NoSessionBus, NothingIsStartedFromPath) {
   rmdir(dir);
 }
 
-// Where SDL's Wayland driver cannot run, the program goes on as it would
-// with no Wayland at all: in an X11 window where there is one, else
-// headless (or in the terminal, which these runs do not have).
-enum class Wayland { without_a_seat, no_socket };
+// Where the Wayland window cannot open (no seat, no toplevel windows, no
+// compositor), the program goes on as it would with no Wayland at all: in an
+// X11 window where there is one, else headless (or in the terminal, which
+// these runs do not have).
+enum class Wayland { without_a_seat, without_toplevels, no_socket };
 
 struct Fallback {
   const char* name;
@@ -1004,11 +1118,18 @@ class WaylandItCannotUse : public ::testing::TestWithParam<Fallback> {};
 
 TEST_P(WaylandItCannotUse, FallsBackWithoutACrash) {
   const Fallback& row = GetParam();
+  std::optional<XvfbServer> weston_screen;
   std::optional<WestonServer> weston;
   std::string empty_runtime_dir;
   EnvironmentChanges environment = without_desktop;
-  if (row.wayland == Wayland::without_a_seat) {
-    weston.emplace();
+  if (row.wayland != Wayland::no_socket) {
+    if (row.wayland == Wayland::without_a_seat) {
+      weston.emplace();
+    } else {
+      // Weston's fullscreen shell has a seat and shared memory, but no
+      // xdg_wm_base: clients show their surfaces only as its outputs.
+      weston.emplace(weston_screen.emplace().display_name(), 800, 600, "fullscreen-shell.so");
+    }
     environment.push_back({"XDG_RUNTIME_DIR", weston->runtime_dir()});
     environment.push_back({"WAYLAND_DISPLAY", weston->wayland_display()});
   } else {
@@ -1049,6 +1170,8 @@ INSTANTIATE_TEST_SUITE_P(
     Compositors, WaylandItCannotUse,
     ::testing::Values(Fallback{"NoSeatToHeadless", Wayland::without_a_seat, false},
                       Fallback{"NoSeatToX11", Wayland::without_a_seat, true},
+                      Fallback{"NoToplevelsToHeadless", Wayland::without_toplevels, false},
+                      Fallback{"NoToplevelsToX11", Wayland::without_toplevels, true},
                       Fallback{"NoSocketToHeadless", Wayland::no_socket, false},
                       Fallback{"NoSocketToX11", Wayland::no_socket, true}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -44,6 +44,15 @@ module=$(grep -x '/usr/lib/.*/ringsweep/ringsweep-window.so' <<<"$files") ||
 libraries=$(in_root ldd "$module" 2>&1) || fail "ldd $module: $libraries"
 ! grep -q 'not found' <<<"$libraries" || fail "the window module misses libraries: $libraries"
 grep -q 'libSDL2' <<<"$libraries" || fail "the window module maps no SDL2: $libraries"
+# The Wayland window's module, the same way: its own toplevel through
+# libdecor, and no SDL (nor so OpenGL) at all.
+module=$(grep -x '/usr/lib/.*/ringsweep/ringsweep-wayland.so' <<<"$files") ||
+  fail "the package has no Wayland window module"
+libraries=$(in_root ldd "$module" 2>&1) || fail "ldd $module: $libraries"
+! grep -q 'not found' <<<"$libraries" || fail "the Wayland module misses libraries: $libraries"
+grep -q 'libdecor-0' <<<"$libraries" || fail "the Wayland module maps no libdecor: $libraries"
+! grep -qE 'libSDL2|libGL|libEGL' <<<"$libraries" ||
+  fail "the Wayland module maps SDL2 or OpenGL: $libraries"
 
 # libpng, which the program loads only for kitty images and dpkg-shlibdeps
 # cannot see, is among the dependencies, and came with them.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -157,6 +158,18 @@ PseudoTerminal open_pseudo_terminal() {
   const int far_end = open(ptsname(near_end), O_RDWR | O_NOCTTY);
   if (far_end < 0) throw std::runtime_error("cannot open the pseudo-terminal");
   return {near_end, far_end};
+}
+
+std::string mapped_libraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line, found;
+  while (std::getline(maps, line)) {
+    const std::size_t path = line.find('/');
+    if (path != std::string::npos && line.find(".so", path) != std::string::npos) {
+      found += line.substr(path) + "\n";
+    }
+  }
+  return found;
 }
 
 }  // namespace ringsweep::testing

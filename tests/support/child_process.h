@@ -72,6 +72,9 @@ int pipe_holding(const std::string& bytes);
 // A temporary file that holds `bytes`, open for reading from its start.
 int file_holding(const std::string& bytes);
 
+// The shared objects that process `pid` has mapped, one path a line.
+std::string mapped_libraries(pid_t pid);
+
 }  // namespace ringsweep::testing
 
 namespace ringsweep::testing {

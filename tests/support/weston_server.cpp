@@ -16,16 +16,41 @@
 
 namespace ringsweep::testing {
 
-WestonServer::WestonServer() {
+namespace {
+
+std::string new_runtime_dir() {
   char dir[] = "/tmp/ringsweep-weston-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-  runtime_dir_ = dir;
-  std::vector<std::string> environment = {"PATH=/usr/local/bin:/usr/bin:/bin",
-                                          "XDG_RUNTIME_DIR=" + runtime_dir_,
-                                          "HOME=" + runtime_dir_};
-  std::vector<std::string> arguments = {"weston", "--backend=headless-backend.so",
-                                        "--socket=" + wayland_display_, "--no-config",
-                                        "--shell=desktop-shell.so"};
+  return dir;
+}
+
+}  // namespace
+
+WestonServer::WestonServer() {
+  runtime_dir_ = new_runtime_dir();
+  start({"weston", "--backend=headless-backend.so", "--socket=" + wayland_display_, "--no-config",
+         "--shell=desktop-shell.so"},
+        {});
+}
+
+WestonServer::WestonServer(const std::string& x11_display, int output_width, int output_height,
+                           const std::string& shell) {
+  runtime_dir_ = new_runtime_dir();
+  // Black behind the windows and no panel: nothing on the output but what
+  // the clients draw.
+  const std::string config = runtime_dir_ + "/weston.ini";
+  std::ofstream(config) << "[core]\nshell=" << shell
+                        << "\n[shell]\nbackground-color=0xff000000\npanel-position=none\n";
+  start({"weston", "--backend=x11-backend.so", "--use-pixman",
+         "--width=" + std::to_string(output_width), "--height=" + std::to_string(output_height),
+         "--socket=" + wayland_display_, "--config=" + config},
+        {"DISPLAY=" + x11_display});
+}
+
+void WestonServer::start(std::vector<std::string> arguments, std::vector<std::string> environment) {
+  environment.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
+  environment.push_back("XDG_RUNTIME_DIR=" + runtime_dir_);
+  environment.push_back("HOME=" + runtime_dir_);
   std::vector<char*> argv, envp;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);

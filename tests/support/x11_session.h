@@ -40,6 +40,8 @@ class X11Client {
   std::optional<Window> wait_for_window(const std::string& title, std::chrono::milliseconds limit);
   bool window_exists(const std::string& title);
   std::pair<int, int> size_of(Window window);
+  // The screen's root window, to look at the whole screen.
+  Window root() const { return DefaultRootWindow(display_); }
   // The window's content, or the part of it `width` x `height` at (x, y);
   // an exception with the reason when the server gives none.
   Screenshot grab(Window window);

@@ -17,10 +17,7 @@ set(walls
   "services/platform/headless|keys common posix"
   "services/platform/terminal/canvas|common posix"
   "services/platform/terminal|terminal/canvas keys common posix"
-  "services/platform/window|window/wayland keys common posix"
-  # The Wayland presenter implements the window's presenter interface, a
-  # header of declarations alone; the window links it, not the other way.
-  "services/platform/window/wayland|common posix window/window_presenter.h"
+  "services/platform/window|keys common posix"
   "services/platform/wayland|keys common posix"
   # The window back-ends share the key queue, a header of standard C++ alone,
   # so that every window queues keys by the same rules; the rest of keys/
@@ -29,9 +26,9 @@ set(walls
   # Windows links the picture's parts alone, none of POSIX.
   "services/platform/windows|keys/key_queue.h common/axis_mapping.h common/frame_pacer.h \
 common/page_book.h common/picture_fit.h common/picture_scaler.h"
-  # Which back-end a run gets. The window is a module loaded at run time:
-  # only the declaration of its entry point is shared.
-  "services/platform|headless terminal web windows posix window/window_module.h"
+  # Which back-end a run gets. The windows are modules loaded at run time:
+  # only the declaration of their entry point (in common/) is shared.
+  "services/platform|headless terminal web windows posix common/window_module.h"
   # The core knows no back-end; the program only asks for one.
   "control|"
   "figures|"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <map>
 #include <random>
 #include <thread>
@@ -26,16 +27,24 @@ constexpr char colour_kept[] = "\x1bP1$r0;38:2::1:2:3m\x1b\\";
 constexpr char colour_rounded[] = "\x1bP1$r0;38;5;16m\x1b\\";
 constexpr char cell_size[] = "\x1b[6;20;10t";
 
+// The rows of every table here are structs whose `name` says what the row
+// is: GoogleTest prints a row as its name, and names the row's case after it.
+template <typename Row>
+requires requires(const Row& row) {
+  { row.name } -> std::convertible_to<std::string_view>;
+}
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
+
+constexpr auto row_name = [](const auto& info) { return std::string(info.param.name); };
+
 struct Reply {
   const char* name;
   std::vector<std::string> pieces;  // as the reads deliver them
   TerminalAnswers answers;
   std::string keys;
 };
-
-void PrintTo(const Reply& row, std::ostream* out) {
-  *out << row.name;
-}
 
 class Replies : public ::testing::TestWithParam<Reply> {};
 
@@ -64,6 +73,16 @@ std::vector<std::string> bytewise(const std::string& text) {
   return out;
 }
 
+// The answers of a terminal with kitty images, sixel images, direct colour
+// and a known cell size, and what they say.
+const std::string rich_terminal_answers = all({kitty_ok, colour_kept, cell_size, da1_sixel});
+constexpr TerminalAnswers rich_terminal_says{.closed = true,
+                                             .sixel = true,
+                                             .kitty_images = true,
+                                             .keeps_direct_colour = true,
+                                             .cell_width = 10,
+                                             .cell_height = 20};
+
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Replies,
     ::testing::Values(
@@ -73,15 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
               {all({kitty_ok, colour_kept, da1_plain})},
               {.closed = true, .kitty_images = true, .keeps_direct_colour = true},
               ""},
-        Reply{"both_and_the_cell_size",
-              {all({kitty_ok, colour_kept, cell_size, da1_sixel})},
-              {.closed = true,
-               .sixel = true,
-               .kitty_images = true,
-               .keeps_direct_colour = true,
-               .cell_width = 10,
-               .cell_height = 20},
-              ""},
+        Reply{"both_and_the_cell_size", {rich_terminal_answers}, rich_terminal_says, ""},
         Reply{"the_largest_sixel_image",
               {all({"\x1b[?2;0;1000;800S", da1_sixel})},
               {.closed = true,
@@ -110,15 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
               {all({"\x1bP1$r38;2;1;2;3m\x1b\\", da1_plain})},
               {.closed = true, .keeps_direct_colour = true},
               ""},
-        Reply{"split_across_reads",
-              bytewise(all({kitty_ok, colour_kept, cell_size, da1_sixel})),
-              {.closed = true,
-               .sixel = true,
-               .kitty_images = true,
-               .keeps_direct_colour = true,
-               .cell_width = 10,
-               .cell_height = 20},
-              ""},
+        Reply{"split_across_reads", bytewise(rich_terminal_answers), rich_terminal_says, ""},
         Reply{"keys_between_the_answers",
               {"x\x1b[D", all({kitty_ok, "\r"}), "\x1b", all({"O", "C", da1_sixel, "y"})},
               {.closed = true, .sixel = true, .kitty_images = true},
@@ -138,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
               {"\x1bP" + std::string(600, '\r'), std::string(600, '\r') + "\x1b\\x"},
               {},
               "x"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    row_name);
 
 // An answer of a megabyte, cut by the end of the query anywhere: what the
 // reader hands on and what comes after the query go through the key decoder
@@ -251,10 +254,6 @@ struct Timed {
   std::string keys;
 };
 
-void PrintTo(const Timed& row, std::ostream* out) {
-  *out << row.name;
-}
-
 class AskedTerminal : public ::testing::TestWithParam<Timed> {};
 
 // The whole query against a terminal that answers in its own time: the mode
@@ -315,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
             {.graphics = kitty_else(PixelGraphics::none)},
             "\x1b[C\r\x1b"},
         Timed{"garbage", {{at_once, "\x1b[?zz\x1b_q\x1b\\x"}}, {}, "\x1b[?zzx"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    row_name);
 
 struct Choice {
   const char* name;
@@ -325,10 +324,6 @@ struct Choice {
   TerminalAnswers answers;
   PictureMode mode;
 };
-
-void PrintTo(const Choice& row, std::ostream* out) {
-  *out << row.name;
-}
 
 class ModeChoice : public ::testing::TestWithParam<Choice> {};
 
@@ -395,17 +390,13 @@ INSTANTIATE_TEST_SUITE_P(
                              ColourDepth::palette256,
                              {.closed = true, .sixel = true},
                              {.cells = CellStyle::spaces, .graphics = PixelGraphics::sixel}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    row_name);
 
 struct Announced {
   const char* name;
   std::map<std::string, std::string> environment;
   ColourDepth depth;
 };
-
-void PrintTo(const Announced& row, std::ostream* out) {
-  *out << row.name;
-}
 
 class AnnouncedDepth : public ::testing::TestWithParam<Announced> {};
 
@@ -439,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
         Announced{"st", {{"TERM", "st-256color"}}, ColourDepth::direct},
         Announced{"screen_is_not_st", {{"TERM", "screen-256color"}}, ColourDepth::palette256},
         Announced{"mlterm", {{"TERM", "xterm"}, {"MLTERM", "3.9.3"}}, ColourDepth::direct}),
-    [](const auto& row) { return std::string(row.param.name); });
+    row_name);
 
 TEST(PlacesCursor, NotWhenTheTerminalTypeIsUnsetEmptyOrDumb) {
   EXPECT_FALSE(places_cursor(nullptr));

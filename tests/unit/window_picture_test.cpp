@@ -1,4 +1,4 @@
-#include "services/platform/window/window_picture.h"
+#include "services/platform/common/window_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,6 @@ class RecordingPresenter final : public WindowPresenter {
     asked_.keys.push_back(key);
     return !asked_.fails;
   }
-  std::uint32_t layout_event() const override { return 0; }
-  bool connection_lost() const override { return false; }
 
  private:
   Asked& asked_;

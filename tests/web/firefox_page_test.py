@@ -8,23 +8,15 @@ by a server of the test's own on 127.0.0.1, and opened from disk too; the
 canvas is compared byte for byte with the pages of a whole drawing.
 """
 
-import argparse
-import base64
 import json
 import os
-import shutil
 import signal
 import socket
 import subprocess
-import sys
-import tempfile
 import time
-import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import page_e2e_test as page_test  # noqa: E402
+import page_support as support
 
-OPTIONS = None
 FIREFOX = '/usr/bin/firefox-esr'
 
 # Quiet, and talking to nothing but the test's own server: no first-run
@@ -127,35 +119,15 @@ class Marionette:
         self.socket.close()
 
 
-class FirefoxPageTest(unittest.TestCase):
+class FirefoxPageTest(support.PageTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.pages = page_test.drawn_pages()
-        cls.page_hashes = [page_test.canvas_hash(page) for page in cls.pages]
-        cls.servers = []
-        cls.address = page_test.PageTest.serve.__func__(cls, OPTIONS.page)
-        cls.home = tempfile.mkdtemp(prefix='ringsweep-firefox-')
-        try:
-            cls.firefox, cls.marionette = cls.start_firefox(cls.home)
-        except BaseException:
-            cls.stop_servers()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.stop_firefox()
-        finally:
-            cls.stop_servers()
-
-    @classmethod
-    def stop_servers(cls):
-        for server, thread in cls.servers:
-            server.shutdown()
-            server.server_close()
-            thread.join()
-        shutil.rmtree(cls.home, ignore_errors=True)
+        super().setUpClass()
+        cls.address = cls.serve(support.OPTIONS.page).address
+        cls.home = cls.folder_of_its_own('ringsweep-firefox-')
+        cls.firefox, cls.marionette = cls.start_firefox(cls.home)
+        cls.addClassCleanup(cls.stop_firefox)
 
     @staticmethod
     def start_firefox(home):
@@ -218,56 +190,30 @@ class FirefoxPageTest(unittest.TestCase):
             cls.marionette.close()
             cls.stop(cls.firefox)
 
-    # Looking at the page
+    # The scripts of PageTestCase, run in the page
 
-    def canvas(self):
-        return base64.b64decode(self.marionette.execute(page_test.READ_CANVAS))
+    def script(self, source, *args):
+        return self.marionette.execute(source, *args)
+
+    def async_script(self, seconds, source, *args):
+        self.marionette.command('WebDriver:SetTimeouts', {'script': int(seconds * 1000)})
+        return self.marionette.execute_async(source, *args)
 
     def open(self, address):
         self.marionette.command('WebDriver:Navigate', {'url': address})
-
-    def wait_for_replay(self):
-        deadline = time.monotonic() + page_test.DRAWING_TIMEOUT
-        while time.monotonic() < deadline:
-            if self.canvas() in self.pages:
-                return
-            time.sleep(0.25)
-        self.fail('the replay of the whole drawing never came')
 
     # The tests
 
     def test_the_replay_shows_the_drawn_pages_in_turn(self):
         self.open(self.address)
         self.wait_for_replay()
-        changes = self.marionette.execute_async(page_test.WATCH_CANVAS, 3000)
-        shown = [self.page_hashes.index(h) if h in self.page_hashes else None for _, h in changes]
-        self.assertNotIn(None, shown, 'a picture that no page of the drawing is')
-        for a, b in zip(shown, shown[1:]):
-            self.assertEqual(b, (a + 1) % 6, 'the pages are not shown in turn: %s' % shown)
-        self.assertEqual(set(shown), set(range(6)))
+        self.assert_pages_in_turn(self.watch(3))
 
     def test_the_page_opened_from_disk_draws(self):
-        self.open('file://' + os.path.join(os.path.abspath(OPTIONS.page), 'index.html'))
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not page_test.lit(self.canvas()):
-            time.sleep(0.1)
-        picture = self.canvas()
-        self.assertTrue(page_test.lit(picture), 'nothing was drawn')
-        self.assertTrue(any(page_test.lit(picture) <= page_test.lit(page) for page in self.pages),
-                        'a picture that is not part of the drawing')
-
-
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--page', required=True, help='the folder with index.html')
-    parser.add_argument('--node-run', required=True, help='the script that runs Node.js')
-    parser.add_argument('--pages-script', required=True,
-                        help='the script that writes the drawn pages')
-    OPTIONS, rest = parser.parse_known_args()
-    page_test.OPTIONS = OPTIONS
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+        page = os.path.abspath(support.OPTIONS.page)
+        self.open('file://' + os.path.join(page, 'index.html'))
+        self.assert_part_of_the_drawing(self.wait_for_drawing_to_begin())
 
 
 if __name__ == '__main__':
-    main()
+    support.main()

@@ -8,142 +8,25 @@ which the core computes under Node.js; keys are typed into the page and its
 touch buttons clicked.
 """
 
-import argparse
-import base64
-import functools
-import http.server
 import os
-import shutil
 import statistics
-import struct
-import subprocess
-import sys
-import tempfile
-import threading
 import time
-import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-WIDTH, HEIGHT = 320, 200
-
-# The standard palette's colours that the figures use, on black.
-PALETTE = {0: (0, 0, 0), 9: (85, 85, 255), 12: (255, 85, 85)}
-
-# A whole drawing takes 7 + 767 refreshes; at 60 Hz some 13 s, more on a
-# loaded machine.
-DRAWING_TIMEOUT = 120
-
-OPTIONS = None  # the command line: where the page and the pages tool are
-
-# Reads the canvas as base64 of its RGBA bytes.
-READ_CANVAS = """
-const data = document.getElementById('picture').getContext('2d')
-    .getImageData(0, 0, 320, 200).data;
-let text = '';
-for (let at = 0; at < data.length; at += 8192) {
-  text += String.fromCharCode.apply(null, data.subarray(at, at + 8192));
-}
-return btoa(text);
-"""
-
-# Looks at the canvas at every animation frame for arguments[0] ms and gives
-# [time in ms, hash] for the first look and for every change.
-WATCH_CANVAS = """
-const [duration, done] = arguments;
-const context = document.getElementById('picture').getContext('2d');
-const changes = [];
-const start = performance.now();
-function look(now) {
-  const words = new Uint32Array(context.getImageData(0, 0, 320, 200).data.buffer);
-  let hash = 2166136261;
-  for (let i = 0; i < words.length; ++i) hash = Math.imul(hash ^ words[i], 16777619) >>> 0;
-  if (changes.length === 0 || changes[changes.length - 1][1] !== hash) changes.push([now, hash]);
-  if (now - start < duration) requestAnimationFrame(look); else done(changes);
-}
-requestAnimationFrame(look);
-"""
+import page_support as support
+from page_support import wait_until
 
 
-def canvas_hash(rgba):
-    """The hash that WATCH_CANVAS computes, over little-endian 32-bit words."""
-    value = 2166136261
-    for (word,) in struct.iter_unpack('<I', rgba):
-        value = ((value ^ word) * 16777619) & 0xFFFFFFFF
-    return value
-
-
-def lit(rgba):
-    """The offsets of the pixels that are not black."""
-    return {i for i in range(0, len(rgba), 4) if rgba[i:i + 3] != b'\0\0\0'}
-
-
-def drawn_pages():
-    """Pages 1 to 6 of a whole drawing, as the canvas should show them."""
-    output = subprocess.run([OPTIONS.node_run, OPTIONS.pages_script], check=True, capture_output=True, text=True,
-                            timeout=120).stdout.split()
-    assert len(output) == 6, output
-    pages = []
-    for line in output:
-        assert len(line) == WIDTH * HEIGHT
-        pages.append(b''.join(bytes(PALETTE[int(digit, 16)] + (255,)) for digit in line))
-    return pages
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-class PageTest(unittest.TestCase):
+class PageTest(support.ChromiumPage, support.PageTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.pages = drawn_pages()
-        cls.page_hashes = [canvas_hash(page) for page in cls.pages]
-        cls.servers = []
-        cls.address = cls.serve(OPTIONS.page)
-        cls.illegal_call_address = cls.serve(OPTIONS.illegal_call_page)
-        cls.profile = tempfile.mkdtemp(prefix='ringsweep-chromium-')
-        cls.driver = cls.start_browser(cls.profile)
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.driver.quit()
-        finally:
-            for server, thread in cls.servers:
-                server.shutdown()
-                server.server_close()
-                thread.join()
-            shutil.rmtree(cls.profile, ignore_errors=True)
-
-    @classmethod
-    def serve(cls, folder):
-        """Serves `folder` on 127.0.0.1 on a free port; gives its address."""
-        handler = functools.partial(QuietHandler, directory=folder)
-        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-        thread = threading.Thread(target=server.serve_forever, daemon=True)
-        thread.start()
-        cls.servers.append((server, thread))
-        return 'http://127.0.0.1:%d/' % server.server_address[1]
-
-    @staticmethod
-    def start_browser(profile):
-        options = webdriver.ChromeOptions()
-        options.binary_location = '/usr/bin/chromium'
-        for argument in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                         '--disable-background-networking', '--disable-component-update',
-                         '--disable-sync', '--user-data-dir=' + profile,
-                         '--window-size=1024,800'):
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument('--no-sandbox')  # Chromium refuses its sandbox to root
-        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        super().setUpClass()
+        cls.address = cls.serve(support.OPTIONS.page).address
+        cls.illegal_call_address = cls.serve(support.OPTIONS.illegal_call_page).address
+        cls.driver = cls.start_chromium()
 
     def setUp(self):
         self.driver.set_window_size(1024, 800)
@@ -161,32 +44,21 @@ class PageTest(unittest.TestCase):
 
     # Looking at the page
 
-    def canvas(self):
-        return base64.b64decode(self.driver.execute_script(READ_CANVAS))
-
-    def watch(self, seconds):
-        self.driver.set_script_timeout(seconds + 30)
-        return self.driver.execute_async_script(WATCH_CANVAS, seconds * 1000)
-
     def ended(self):
-        return self.driver.execute_script('return document.body.dataset.run') == 'ended'
+        return self.run_state() == 'ended'
 
-    def wait_for_replay(self):
-        """Waits until the canvas shows one of the whole drawing's pages."""
-        deadline = time.monotonic() + DRAWING_TIMEOUT
-        while time.monotonic() < deadline:
-            if self.canvas() in self.pages:
-                return
-            time.sleep(0.25)
-        self.fail('the replay of the whole drawing never came')
-
-    def wait_for_drawing_to_begin(self):
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            if lit(self.canvas()):
-                return
-            time.sleep(0.05)
-        self.fail('nothing was drawn')
+    def wait_for_every_page_to_differ(self):
+        """Waits until the canvas shows a point of the arc sweep. Its first
+        frame comes on view five frame steps after its own, when each of the
+        six pages has a frame of the sweep of its own: a replay of what is
+        drawn by then shows six pictures. Until the sweep's first frame every
+        page may hold the same ring, and a replay of those shows one."""
+        sweep = bytes(support.PALETTE[9])
+        def shows_the_sweep():
+            picture = self.canvas()
+            return any(picture[i:i + 3] == sweep for i in range(0, len(picture), 4))
+        if not wait_until(shows_the_sweep, 30, 0.05):
+            self.fail('the arc sweep never came on view')
 
     def page_intervals(self, seconds, at_least=4):
         """The times between changes of picture, in ms, over at least `seconds`."""
@@ -228,9 +100,7 @@ class PageTest(unittest.TestCase):
         return self.driver.execute_script('return document.fullscreenElement !== null')
 
     def wait_for_fullscreen(self, wanted):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and self.fullscreen() != wanted:
-            time.sleep(0.1)
+        wait_until(lambda: self.fullscreen() == wanted, 10)
         self.assertEqual(self.fullscreen(), wanted)
         time.sleep(0.3)
 
@@ -240,9 +110,7 @@ class PageTest(unittest.TestCase):
         self.assertGreater(len(pictures), 1)
         for picture in pictures:
             self.assertNotIn(picture, self.pages, 'the drawing went on to its end')
-            points = lit(picture)
-            self.assertTrue(any(points <= lit(page) for page in self.pages),
-                            'a picture that is not part of the drawing')
+            self.assert_part_of_the_drawing(picture)
 
     # Typing
 
@@ -313,9 +181,7 @@ class PageTest(unittest.TestCase):
 
     def test_an_illegal_function_call_is_shown_on_the_page_and_in_the_console(self):
         self.driver.get(self.illegal_call_address)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not self.ended():
-            time.sleep(0.05)
+        wait_until(self.ended, 30, 0.05)
         self.assertTrue(self.ended())
         text = self.driver.find_element(By.ID, 'text')
         self.assertTrue(text.is_displayed())
@@ -328,7 +194,8 @@ class PageTest(unittest.TestCase):
 
     def test_the_page_opened_from_disk_plays(self):
         # As a double-click on index.html opens it: no server, no worker.
-        self.driver.get('file://' + os.path.join(os.path.abspath(OPTIONS.page), 'index.html'))
+        page = os.path.abspath(support.OPTIONS.page)
+        self.driver.get('file://' + os.path.join(page, 'index.html'))
         self.wait_for_replay()
         self.assertEqual(self.driver.execute_script(
             'return navigator.serviceWorker ? navigator.serviceWorker.controller : null'), None)
@@ -336,16 +203,11 @@ class PageTest(unittest.TestCase):
     def failed_page(self, change):
         """Serves a copy of the page that `change` (given its folder) spoils,
         and gives the page's text once it says it has failed."""
-        folder = tempfile.mkdtemp(prefix='ringsweep-page-')
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        shutil.copytree(OPTIONS.page, folder, dirs_exist_ok=True)
+        folder = self.copy_of(support.OPTIONS.page)
         change(folder)
-        self.driver.get(self.serve(folder))
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and \
-                self.driver.execute_script('return document.body.dataset.run') != 'failed':
-            time.sleep(0.05)
-        self.assertEqual(self.driver.execute_script('return document.body.dataset.run'), 'failed')
+        self.driver.get(self.serve(folder).address)
+        wait_until(lambda: self.run_state() == 'failed', 30, 0.05)
+        self.assertEqual(self.run_state(), 'failed')
         self.assertFalse(self.driver.find_element(By.ID, 'picture').is_displayed())
         for button in self.driver.find_elements(By.CSS_SELECTOR, 'button[data-key]'):
             self.assertFalse(button.is_enabled())
@@ -398,13 +260,7 @@ class PageTest(unittest.TestCase):
         for _ in range(40):
             picture = self.canvas()
             self.assertIn(picture, self.pages, 'a picture that no page of the drawing is')
-        changes = self.watch(3)
-        shown = [self.page_hashes.index(h) if h in self.page_hashes else None
-                 for _, h in changes]
-        self.assertNotIn(None, shown, 'a picture that no page of the drawing is')
-        for a, b in zip(shown, shown[1:]):
-            self.assertEqual(b, (a + 1) % 6, 'the pages are not shown in turn: %s' % shown)
-        self.assertEqual(set(shown), set(range(6)))
+        self.assert_pages_in_turn(self.watch(3))
 
     def test_left_and_right_change_the_page_rate(self):
         self.wait_for_replay()
@@ -422,7 +278,7 @@ class PageTest(unittest.TestCase):
         self.press_until_ended(lambda: self.press(Keys.ESCAPE))
 
     def test_enter_during_the_drawing_starts_the_replay_at_once(self):
-        self.wait_for_drawing_to_begin()
+        self.wait_for_every_page_to_differ()
         self.press(Keys.ENTER)  # every poll while drawing is a frame step's
         self.assert_replay_of_a_part(self.replay_of_a_part())
         # Looked at every refresh, a replay shows each of its pages; long after
@@ -435,7 +291,7 @@ class PageTest(unittest.TestCase):
         self.press_until_ended(lambda: self.press(Keys.ENTER))
 
     def test_touch_buttons_press_their_keys(self):
-        self.wait_for_drawing_to_begin()
+        self.wait_for_every_page_to_differ()
         self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="13"]').click()
         self.assert_replay_of_a_part(self.replay_of_a_part())
         escape = self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="27"]')
@@ -445,15 +301,12 @@ class PageTest(unittest.TestCase):
     # press acts, at every pace and wherever in the replay's pass it lands.
 
     def start_the_replay(self):
-        self.wait_for_drawing_to_begin()
-        time.sleep(0.5)  # enough drawing that each page differs from the next
+        self.wait_for_every_page_to_differ()
         self.press(Keys.ENTER)
         self.wait_for_the_replay_to_cycle()
 
     def wait_for_the_end(self, seconds):
-        deadline = time.monotonic() + seconds
-        while not self.ended() and time.monotonic() < deadline:
-            time.sleep(0.02)
+        wait_until(self.ended, seconds, 0.02)
         return self.ended()
 
     def shortest_and_typical_interval(self, at_least=4):
@@ -468,12 +321,11 @@ class PageTest(unittest.TestCase):
         """Waits until the pictures seen at every refresh come round again:
         seven changes or more among six pictures or fewer. While drawing,
         every change is a picture not seen before."""
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
+        def came_round():
             pictures = [picture for _, picture in self.watch(1)]
-            if len(pictures) >= 7 and len(set(pictures)) <= 6:
-                return
-        self.fail('the pictures never came round again')
+            return len(pictures) >= 7 and len(set(pictures)) <= 6
+        if not wait_until(came_round, 30, 0):
+            self.fail('the pictures never came round again')
 
     def replay_of_a_part(self):
         """The pictures of the replay that a drawing cut short shows."""
@@ -563,8 +415,7 @@ class PageTest(unittest.TestCase):
         for press in (self.click, self.tap):
             if press == self.tap:
                 self.driver.get(self.address)
-            self.wait_for_drawing_to_begin()
-            time.sleep(0.5)
+            self.wait_for_every_page_to_differ()
             press(13)  # Enter: to the replay
             self.assert_replay_of_a_part(self.replay_of_a_part())
             for _ in range(3):
@@ -616,7 +467,7 @@ class PageTest(unittest.TestCase):
         self.assertFalse(self.ended())
         changes = self.watch(1)
         self.assertGreater(len(changes), 3, 'the replay stalled')
-        self.assertTrue(all(h in self.page_hashes for _, h in changes))
+        self.assert_replay_pictures(changes)
 
     def test_the_picture_refits_a_resized_viewport_crisply(self):
         self.wait_for_drawing_to_begin()
@@ -658,21 +509,8 @@ class PageTest(unittest.TestCase):
                         'the tab was never hidden')
         changes = self.watch(1.5)
         self.assertGreater(len(changes), 3, 'the replay did not go on')
-        self.assertTrue(all(h in self.page_hashes for _, h in changes))
-
-
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--page', required=True, help='the folder with index.html')
-    parser.add_argument('--illegal-call-page', required=True,
-                        help='the folder of a page whose run ends in an illegal function call')
-    parser.add_argument('--node-run', required=True, help='the script that runs Node.js')
-    parser.add_argument('--pages-script', required=True,
-                        help='the script that writes the drawn pages')
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+        self.assert_replay_pictures(changes)
 
 
 if __name__ == '__main__':
-    main()
+    support.main(illegal_call_page='the folder of a page whose run ends in an illegal function call')

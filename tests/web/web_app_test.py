@@ -9,24 +9,13 @@ build (the page whose run ends in an illegal function call) then takes the
 first one's place on the same address, as an update would.
 """
 
-import argparse
-import base64
-import http.server
 import os
-import shutil
 import struct
-import sys
-import tempfile
-import threading
 import time
-import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import page_e2e_test as page_test  # noqa: E402
+from selenium.webdriver.common.by import By
 
-from selenium.webdriver.common.by import By  # noqa: E402
-
-OPTIONS = None
+import page_support as support
 
 # Resolves with the name of every cache and the addresses each one keeps.
 KEPT_FILES = """
@@ -51,48 +40,14 @@ fetch(link.href).then(response => response.json()).then(manifest =>
 """
 
 
-class FolderHandler(http.server.SimpleHTTPRequestHandler):
-    """Serves the server's current folder; while the server's network is
-    off it answers no request."""
-
-    def __init__(self, request, client_address, server):
-        super().__init__(request, client_address, server, directory=server.folder)
-
-    # Looked at once the request has come: a connection that the browser
-    # opened ahead while the network was off may carry a request after it is on.
-    def do_GET(self):
-        if self.server.network_off:
-            self.close_connection = True
-            return
-        super().do_GET()
-
-    def log_message(self, *args):
-        pass
-
-
-class WebAppTest(unittest.TestCase):
+class WebAppTest(support.ChromiumPage, support.PageTestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.pages = page_test.drawn_pages()
-        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), FolderHandler)
-        cls.server.folder = OPTIONS.page
-        cls.server.network_off = False
-        cls.thread = threading.Thread(target=cls.server.serve_forever, daemon=True)
-        cls.thread.start()
-        cls.address = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
-        cls.profile = tempfile.mkdtemp(prefix='ringsweep-chromium-')
-        cls.driver = page_test.PageTest.start_browser(cls.profile)
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.driver.quit()
-        finally:
-            cls.server.shutdown()
-            cls.server.server_close()
-            cls.thread.join()
-            shutil.rmtree(cls.profile, ignore_errors=True)
+        super().setUpClass()
+        cls.server = cls.serve(support.OPTIONS.page)
+        cls.address = cls.server.address
+        cls.driver = cls.start_chromium()
 
     def network(self, on):
         self.server.network_off = not on
@@ -100,20 +55,13 @@ class WebAppTest(unittest.TestCase):
                                            upload_throughput=-1)
 
     def run_async(self, script):
-        self.driver.set_script_timeout(30)
-        return self.driver.execute_async_script(script)
-
-    def canvas(self):
-        return base64.b64decode(self.driver.execute_script(page_test.READ_CANVAS))
+        return self.async_script(30, script)
 
     def wait_for(self, condition, what, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.1)
-        self.fail(what() if callable(what) else what)
+        value = support.wait_until(condition, seconds)
+        if not value:
+            self.fail(what() if callable(what) else what)
+        return value
 
     def wait_for_worker(self):
         """Waits until the worker controls the page and keeps every file."""
@@ -132,14 +80,11 @@ class WebAppTest(unittest.TestCase):
                              self.kept())
 
     def assert_plays(self):
-        self.wait_for(lambda: page_test.lit(self.canvas()), 'nothing was drawn')
-        picture = self.canvas()
-        self.assertTrue(any(page_test.lit(picture) <= page_test.lit(page) for page in self.pages),
-                        'a picture that is not part of the drawing')
-        self.assertEqual(self.driver.execute_script('return document.body.dataset.run'), 'running')
+        self.assert_part_of_the_drawing(self.wait_for_drawing_to_begin())
+        self.assertEqual(self.run_state(), 'running')
 
     def assert_illegal_call(self):
-        self.wait_for(lambda: self.driver.execute_script('return document.body.dataset.run') == 'ended',
+        self.wait_for(lambda: self.run_state() == 'ended',
                       lambda: 'the page did not end: %s' % self.driver.execute_script(
                           'return [document.body.dataset.run, document.body.innerText]'))
         text = self.driver.find_element(By.ID, 'text').text
@@ -168,9 +113,7 @@ class WebAppTest(unittest.TestCase):
 
     def copy(self, folder, age):
         """A copy of `folder` whose files are `age` seconds old."""
-        copy = tempfile.mkdtemp(prefix='ringsweep-build-')
-        self.addCleanup(shutil.rmtree, copy, ignore_errors=True)
-        shutil.copytree(folder, copy, dirs_exist_ok=True, copy_function=shutil.copyfile)
+        copy = self.copy_of(folder)
         when = time.time() - age
         for directory, _, files in os.walk(copy):
             for name in files:
@@ -179,10 +122,10 @@ class WebAppTest(unittest.TestCase):
 
     def test_a_reload_offline_plays_and_an_update_replaces_the_old_files(self):
         self.addCleanup(self.network, True)
-        self.addCleanup(setattr, self.server, 'folder', OPTIONS.page)
+        self.addCleanup(setattr, self.server, 'folder', support.OPTIONS.page)
         # Built an hour ago: a browser may take files as old as that as
         # current for minutes without asking.
-        self.server.folder = self.copy(OPTIONS.page, 3600)
+        self.server.folder = self.copy(support.OPTIONS.page, 3600)
         self.driver.get(self.address)
         self.wait_for_worker()
         (first_cache, _), = self.wait_for_one_cache()
@@ -195,7 +138,7 @@ class WebAppTest(unittest.TestCase):
 
         # A new build in the same place: the next load has its files at once,
         # and its worker keeps them in place of the old ones.
-        self.server.folder = self.copy(OPTIONS.illegal_call_page, 0)
+        self.server.folder = self.copy(support.OPTIONS.illegal_call_page, 0)
         self.driver.get(self.address)
         self.assert_illegal_call()
         self.wait_for_one_cache(other_than=first_cache)
@@ -207,19 +150,5 @@ class WebAppTest(unittest.TestCase):
         self.driver.get_log('browser')  # the illegal call's own console line
 
 
-def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--page', required=True, help='the folder with index.html')
-    parser.add_argument('--illegal-call-page', required=True,
-                        help='the folder of another build of the page')
-    parser.add_argument('--node-run', required=True, help='the script that runs Node.js')
-    parser.add_argument('--pages-script', required=True,
-                        help='the script that writes the drawn pages')
-    OPTIONS, rest = parser.parse_known_args()
-    page_test.OPTIONS = OPTIONS
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == '__main__':
-    main()
+    support.main(illegal_call_page='the folder of another build of the page')

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "services/platform/common/window_presenter.h"
 #include "services/platform/window/prepared_pages.h"
-#include "services/platform/window/window_presenter.h"
 
 namespace ringsweep {
 
@@ -23,8 +23,6 @@ class RendererPresenter final : public WindowPresenter {
   void lay_out(const Area& fitted, int width, int height) override;
   bool present(const Page& page, PageKey key) override;
   // SDL itself tells of every change of the drawable.
-  std::uint32_t layout_event() const override { return 0; }
-  bool connection_lost() const override { return false; }
 
  private:
   RendererPresenter(SDL_Window* window, SDL_Renderer* renderer)

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "services/platform/common/picture_scaler.h"
-#include "services/platform/window/window_presenter.h"
+#include "services/platform/common/window_presenter.h"
 
 namespace ringsweep {
 
@@ -24,9 +24,6 @@ class SurfacePresenter final : public WindowPresenter {
   Area drawable() override;
   void lay_out(const Area& fitted, int width, int height) override;
   bool present(const Page& page, PageKey key) override;
-  // SDL itself tells of every change of the drawable.
-  std::uint32_t layout_event() const override { return 0; }
-  bool connection_lost() const override { return false; }
 
  private:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}

@@ -10,8 +10,6 @@
 #include "services/platform/posix/process_exit.h"
 #include "services/platform/window/renderer_presenter.h"
 #include "services/platform/window/surface_presenter.h"
-#include "services/platform/window/wayland/wayland_presenter.h"
-#include "services/platform/window/wayland/wayland_seat.h"
 #include "services/platform/window/window_keys.h"
 #include "services/platform/window/x11_errors.h"
 
@@ -37,26 +35,20 @@ void no_session_bus_unless_there_is_one() {
   if (!address || !*address) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
-// Starts SDL's video on a real display only: never the console's frame
-// buffer, never an invisible dummy, never a compositor without an input seat,
-// never a display it cannot draw in.
+// Starts SDL's video on an X11 display only: never the console's frame
+// buffer, never an invisible dummy, never a display it cannot draw in.
 bool start_video_on_a_desktop() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return false;
   // Every signal disposition is the program's own (signal_dispositions).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   keep_x_errors_from_ending_the_run();
   no_session_bus_unless_there_is_one();
-  const std::pair<const char*, const char*> desktops[] = {{"wayland", "WAYLAND_DISPLAY"},
-                                                          {"x11", "DISPLAY"}};
-  for (const auto& [driver, variable] : desktops) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    if (std::string_view(driver) == "wayland" && !wayland_compositor_has_seat()) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
-    if (display_shows_true_colour()) return true;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (display_shows_true_colour()) return true;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return false;
 }
 
@@ -80,27 +72,18 @@ void WindowPlatform::open_display() {
   SDL_Rect usable{0, 0, 0, 0};
   SDL_GetDisplayUsableBounds(0, &usable);
   const Area size = first_window_size(usable.w, usable.h);
-  // On Wayland the presenter sets the buffer scale itself.
-  const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
-  window_ = SDL_CreateWindow("ringsweep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             size.width, size.height,
-                             SDL_WINDOW_RESIZABLE | (wayland ? 0 : SDL_WINDOW_ALLOW_HIGHDPI));
+  window_ =
+      SDL_CreateWindow("ringsweep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) fail("cannot open the window");
   SDL_SetWindowMinimumSize(window_, 160, 120);
 
-  // Chosen by measurement (bench/window_desktops.sh). On Wayland each of
-  // SDL's renderers, the software one included, goes through OpenGL, and a
-  // page there costs a hundred times the processor time of attaching a
-  // buffer prepared for it. On X11 the window's own framebuffer takes only
-  // what changed, where a renderer copies the whole picture every time; an
-  // X server whose pixels are not 32-bit ones gets the software renderer.
-  std::unique_ptr<WindowPresenter> presenter;
-  if (wayland) {
-    presenter = WaylandPresenter::create(window_);
-  } else {
-    presenter = SurfacePresenter::create(window_);
-    if (!presenter) presenter = RendererPresenter::create(window_);
-  }
+  // Chosen by measurement (bench/window_desktops.sh): the window's own
+  // framebuffer takes only what changed, where a renderer copies the whole
+  // picture every time; an X server whose pixels are not 32-bit ones gets
+  // the software renderer.
+  std::unique_ptr<WindowPresenter> presenter = SurfacePresenter::create(window_);
+  if (!presenter) presenter = RendererPresenter::create(window_);
   if (!presenter) fail("cannot draw in the window");
   picture_.emplace(std::move(presenter));
 
@@ -158,10 +141,8 @@ void WindowPlatform::wait_until(Clock::time_point deadline, WaitEnds ends) {
 }
 
 void WindowPlatform::handle(const SDL_Event& event) {
-  if (picture_ && event.type == picture_->presenter().layout_event()) needs_paint_ = true;
   switch (event.type) {
     case SDL_QUIT:
-      if (display_lost()) lost_the_display();
       end_process(0, {});
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -220,14 +201,7 @@ void WindowPlatform::end_process(int status, std::string_view message) {
   exit_process(status, message);
 }
 
-bool WindowPlatform::display_lost() const {
-  return picture_ && picture_->presenter().connection_lost();
-}
-
 void WindowPlatform::lost_the_display() {
-  if (display_lost()) {
-    end_process(1, "ringsweep: the connection to the Wayland compositor was lost");
-  }
   fail("cannot show the picture");
 }
 

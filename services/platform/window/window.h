@@ -8,9 +8,9 @@
 #include "services/platform.h"
 #include "services/platform/common/frame_pacer.h"
 #include "services/platform/common/text_screen.h"
+#include "services/platform/common/window_picture.h"
 #include "services/platform/keys/key_input.h"
 #include "services/platform/keys/key_queue.h"
-#include "services/platform/window/window_picture.h"
 
 namespace ringsweep {
 
@@ -19,8 +19,9 @@ namespace ringsweep {
 // screen stays the terminal the program was started from.
 class WindowPlatform final : public Platform {
  public:
-  // A window platform when SDL can open windows on a real display (X11 or
-  // Wayland) here; nothing otherwise, with SDL shut down again.
+  // A window platform when SDL can open windows on a real X11 display here;
+  // nothing otherwise, with SDL shut down again. (A Wayland compositor gets a
+  // window back-end of its own.)
   static std::unique_ptr<WindowPlatform> try_create();
   ~WindowPlatform() override;
 
@@ -40,7 +41,6 @@ class WindowPlatform final : public Platform {
   void wait_until(FramePacer::Clock::time_point deadline, WaitEnds ends = WaitEnds::at_deadline);
   void toggle_fullscreen();
   void close();
-  bool display_lost() const;
   [[noreturn]] void lost_the_display();
   [[noreturn]] void fail(const char* what);
 

@@ -1,8 +1,8 @@
 // The window module's one entry point, which the program looks up once it
 // has loaded the module.
 
+#include "services/platform/common/window_module.h"
 #include "services/platform/window/window.h"
-#include "services/platform/window/window_module.h"
 
 extern "C" ringsweep::Platform* ringsweep_window_platform() {
   return ringsweep::WindowPlatform::try_create().release();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "services/page_store.h"
 #include "services/platform/common/page_book.h"
 #include "services/platform/common/picture_fit.h"
@@ -27,13 +25,6 @@ class WindowPresenter {
   // Puts `page`, whose content `key` names, on view with black around it;
   // false when it cannot.
   virtual bool present(const Page& page, PageKey key) = 0;
-
-  // The SDL event type by which the presenter asks for a new layout (when
-  // what it knows of the display changes the drawable); 0, the type of no
-  // event, when it never does.
-  virtual std::uint32_t layout_event() const = 0;
-  // Whether the connection to the display has failed under the presenter.
-  virtual bool connection_lost() const = 0;
 };
 
 }  // namespace ringsweep

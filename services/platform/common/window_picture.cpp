@@ -1,4 +1,4 @@
-#include "services/platform/window/window_picture.h"
+#include "services/platform/common/window_picture.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 
 #include "services/page_store.h"
 #include "services/platform/common/page_book.h"
-#include "services/platform/window/window_presenter.h"
+#include "services/platform/common/window_presenter.h"
 
 namespace ringsweep {
 
