@@ -225,6 +225,14 @@ class Terminal : public ::testing::Test {
     }
   }
 
+  // Ends a run that is drawing as a person does: Enter for the replay, then
+  // Escape until the replay takes it.
+  void leave_from_the_drawing() {
+    pane_.press("Enter");
+    std::this_thread::sleep_for(200ms);
+    press_until_the_end("Escape");
+  }
+
   TmuxPane pane_;
   std::string folder_;
   std::string shell_screen_;  // the shell's screen just before the run
@@ -318,9 +326,7 @@ TEST_F(Terminal, TheBreakKeyNeitherEndsTheRunNorReachesIt) {
   std::this_thread::sleep_for(300ms);
   ASSERT_GT(program(), 0) << "the break key, Ctrl+Z or Ctrl+Backslash ended the run";
   EXPECT_NE(process_state(program()), 'T') << "Ctrl+Z stopped the program";
-  pane_.press("Enter");
-  std::this_thread::sleep_for(200ms);
-  press_until_the_end("Escape");
+  leave_from_the_drawing();
   EXPECT_EQ(ended_with(), "0");
   expect_terminal_restored();
 }
@@ -333,9 +339,7 @@ TEST_F(Terminal, TheWayOutPutsTheDefaultColoursBack) {
   pane_.type_line(std::string(RINGSWEEP_BINARY) + "; echo $? > " + folder_ + "/status; stty -g > " +
                   folder_ + "/after");
   ASSERT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 20s)) << pane_.text();
-  pane_.press("Enter");
-  std::this_thread::sleep_for(200ms);
-  press_until_the_end("Escape");
+  leave_from_the_drawing();
   EXPECT_EQ(ended_with(), "0");
   pane_.type_line("echo after-the-run");
   ASSERT_TRUE(pane_.wait_for(
@@ -394,9 +398,7 @@ TEST_F(Terminal, AStopPutsTheTerminalBackAndTheContinueRedrawsThePicture) {
   EXPECT_TRUE(pane_.wait_for([&] { return has_dots(pane_.text()); }, 10s))
       << "no dots after the continue:\n"
       << pane_.text();
-  pane_.press("Enter");
-  std::this_thread::sleep_for(200ms);
-  press_until_the_end("Escape");
+  leave_from_the_drawing();
   pane_.type_line("echo $? > " + folder_ + "/status; stty -g > " + folder_ + "/after");
   EXPECT_EQ(ended_with(), "0");
   expect_terminal_restored();
@@ -513,9 +515,7 @@ TEST_F(SmallTerminal, SaysSoUntilItGrows) {
       },
       10s))
       << pane_.text();
-  pane_.press("Enter");
-  std::this_thread::sleep_for(200ms);
-  press_until_the_end("Escape");
+  leave_from_the_drawing();
   EXPECT_EQ(ended_with(), "0");
   expect_terminal_restored(true, true);
 }
