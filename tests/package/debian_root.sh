@@ -10,6 +10,12 @@
 set -euo pipefail
 trap 'echo "FAIL: line $LINENO of $0: $BASH_COMMAND" >&2' ERR
 
+# Every step that can wait (on the mirror, another test's lock, a build, the
+# program) has a bound of its own, well within CTest's limit for the whole
+# test: CTest ends a test that overruns with SIGKILL, which no trap sees, and
+# the root's mounts would be left behind. A step past its bound fails here and
+# the root is taken down on the way out.
+
 # The directory all of it lives in: $PACKAGE_TEST_DIR, set by CTest.
 : "${PACKAGE_TEST_DIR:?PACKAGE_TEST_DIR names the directory for the Debian roots}"
 mkdir -p "$PACKAGE_TEST_DIR"
@@ -30,11 +36,14 @@ ensure_root_archive() {
   need_root_user
   mkdir -p "$PACKAGE_TEST_DIR"
   (
-    flock 9
+    # Making the root takes a few minutes: a test that waits for longer than
+    # making it may take fails.
+    flock -w 660 9 || fail "another test held the root archive's lock for 660 s"
     [ -s "$root_archive" ] && exit 0
     local making="$PACKAGE_TEST_DIR/making-root"
     rm -rf --one-file-system "$making"
-    debootstrap --variant=minbase --include=man-db bookworm "$making" >"$PACKAGE_TEST_DIR/debootstrap.log" 2>&1 ||
+    within 600 "debootstrap" debootstrap --variant=minbase --include=man-db bookworm "$making" \
+      >"$PACKAGE_TEST_DIR/debootstrap.log" 2>&1 ||
       { tail -20 "$PACKAGE_TEST_DIR/debootstrap.log" >&2; exit 1; }
     tar -C "$making" -cf "$root_archive.part" .
     mv "$root_archive.part" "$root_archive"
@@ -83,10 +92,22 @@ fresh_root() {
   in_root chown _apt /var/cache/apt/archives/partial
 }
 
-# Runs a command inside the root, with a clean environment.
+# Runs `$3...` for at most $1 seconds, with all it starts; past that it fails
+# the test, naming the step as $2. Otherwise its status is the command's.
+within() {
+  local limit=$1 step=$2 status=0
+  shift 2
+  timeout -k 10 "$limit" "$@" || status=$?
+  [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "$step took more than $limit s"
+  return "$status"
+}
+
+# Runs a command inside the root, with a clean environment and no input, for
+# at most $step_limit seconds (5 minutes unless the caller sets it).
 in_root() {
-  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root \
-    DEBIAN_FRONTEND=noninteractive "$@"
+  within "${step_limit:-300}" "$*" chroot "$root" /usr/bin/env -i \
+    PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root DEBIAN_FRONTEND=noninteractive \
+    "$@" </dev/null
 }
 
 # Every path in the root, except those of the package manager's own state and
@@ -120,7 +141,8 @@ installed_version() {
 # with status 0, and all the program wrote is its start-up line.
 check_program_runs() {
   local status=0
-  in_root sh -c "head -c 767 /dev/zero | tr '\\0' x | /usr/games/ringsweep >/tmp/out" || status=$?
+  step_limit=60 in_root sh -c "head -c 767 /dev/zero | tr '\\0' x | /usr/games/ringsweep >/tmp/out" ||
+    status=$?
   [ "$status" -eq 0 ] || fail "/usr/games/ringsweep ended with $status"
   printf '1\r\n' | cmp -s - "$root/tmp/out" || fail "start-up line: $(od -c "$root/tmp/out")"
 }

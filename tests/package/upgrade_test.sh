@@ -14,8 +14,9 @@ need_root_user
 builds="$PACKAGE_TEST_DIR/builds"
 rm -rf --one-file-system "$builds"
 for build in first second; do
-  make -s -C "$source_dir" deb DEB_BUILD_DIR="$builds/tree" BUILD_DIR="$builds/$build" \
-    JOBS="${JOBS:-6}" >"$builds.$build.log" 2>&1 || { tail -30 "$builds.$build.log" >&2; fail "make deb ($build)"; }
+  within 600 "make deb ($build)" make -s -C "$source_dir" deb DEB_BUILD_DIR="$builds/tree" \
+    BUILD_DIR="$builds/$build" JOBS="${JOBS:-6}" >"$builds.$build.log" 2>&1 ||
+    { tail -30 "$builds.$build.log" >&2; fail "make deb ($build)"; }
 done
 first=$(echo "$builds"/first/ringsweep_*.deb)
 second=$(echo "$builds"/second/ringsweep_*.deb)
