@@ -189,12 +189,20 @@ bool WaylandPresenter::present(const Page& page, PageKey) {
   }
   Buffer* buffer = choice->fresh ? new_buffer() : buffers_[choice->buffer].get();
   if (!buffer) return false;
-  if (choice->fresh) draw_bars(*buffer);
-  if (!empty(choice->redraw)) {
+  // A fresh buffer is drawn whole; one that held a page, only in the few
+  // small parts where that page and this one differ.
+  std::vector<Area> redrawn{choice->redraw};
+  if (choice->fresh) {
+    draw_bars(*buffer);
+  } else if (!empty(choice->redraw)) {
+    redrawn = scaler_.changed_areas(choice_.page_of(choice->buffer), page);
+  }
+  for (const Area& area : redrawn) {
+    if (empty(area)) continue;
     std::uint32_t* corner = buffer->pixels +
-                            static_cast<std::ptrdiff_t>(fitted_.y + choice->redraw.y) * width_ +
-                            fitted_.x + choice->redraw.x;
-    scaler_.scale_area(page, choice->redraw, corner, width_);
+                            static_cast<std::ptrdiff_t>(fitted_.y + area.y) * width_ + fitted_.x +
+                            area.x;
+    scaler_.scale_area(page, area, corner, width_);
   }
   choice_.attached(choice->buffer, page);
   whole_ = false;
