@@ -156,7 +156,10 @@ void WaylandPresenter::damage(const Area& area) {
 
 bool WaylandPresenter::present(const Page& page, PageKey) {
   // A surface too thin for any of the picture gets black buffers.
-  if (width_ <= 0 || height_ <= 0) return true;
+  if (width_ <= 0 || height_ <= 0) {
+    behind_ = false;
+    return true;
+  }
   if (!take_releases(0)) return false;
   std::optional<WaylandBufferChoice::Choice> choice = choice_.choose(page);
   // Every buffer busy: a refresh at most for the compositor to release one,
