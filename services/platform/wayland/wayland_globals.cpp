@@ -1,5 +1,6 @@
 #include "services/platform/wayland/wayland_globals.h"
 
+#include <viewporter-client-protocol.h>
 #include <wayland-client.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
 
@@ -20,6 +21,8 @@ std::unique_ptr<WaylandGlobals> WaylandGlobals::collect(wl_display* display) {
 }
 
 WaylandGlobals::~WaylandGlobals() {
+  if (viewporter) wp_viewporter_destroy(viewporter);
+  if (subcompositor) wl_subcompositor_destroy(subcompositor);
   if (shm) wl_shm_destroy(shm);
   if (compositor) wl_compositor_destroy(compositor);
   if (registry_) wl_registry_destroy(registry_);
@@ -37,6 +40,10 @@ void WaylandGlobals::global(void* data, wl_registry* registry, std::uint32_t nam
     self->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
   } else if (named == wl_shm_interface.name && !self->shm) {
     self->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+  } else if (named == wl_subcompositor_interface.name && !self->subcompositor) {
+    self->subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
+  } else if (named == wp_viewporter_interface.name && !self->viewporter) {
+    self->viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
   } else if (named == wl_seat_interface.name && !self->seat_name_) {
     self->seat_name_ = name;
     self->seat_version_ = version;

@@ -10,6 +10,8 @@ struct wl_display;
 struct wl_registry;
 struct wl_seat;
 struct wl_shm;
+struct wl_subcompositor;
+struct wp_viewporter;
 
 namespace ringsweep {
 
@@ -31,6 +33,10 @@ class WaylandGlobals {
 
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
+  // Both or neither: the picture on a surface of its own, over a black one
+  // pixel buffer stretched to the window.
+  wl_subcompositor* subcompositor = nullptr;
+  wp_viewporter* viewporter = nullptr;
   // The first seat announced, bound by whoever takes its events from the
   // start (its capabilities come once, as it is bound).
   wl_seat* bind_seat();

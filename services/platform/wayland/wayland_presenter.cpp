@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <viewporter-client-protocol.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -26,11 +27,23 @@ bool empty(const Area& area) {
 
 }  // namespace
 
-WaylandPresenter::WaylandPresenter(wl_display* display, wl_surface* surface, wl_shm* shm)
-    : display_(display), surface_(surface), shm_(shm), queue_(wl_display_create_queue(display)) {}
+WaylandPresenter::WaylandPresenter(wl_display* display, wl_surface* surface, wl_shm* shm,
+                                   wl_compositor* compositor, wl_subcompositor* subcompositor,
+                                   wp_viewporter* viewporter)
+    : display_(display),
+      surface_(surface),
+      shm_(shm),
+      compositor_(compositor),
+      subcompositor_(subcompositor),
+      viewporter_(viewporter),
+      queue_(wl_display_create_queue(display)) {}
 
 WaylandPresenter::~WaylandPresenter() {
   drop_all();
+  if (subsurface_) wl_subsurface_destroy(subsurface_);
+  if (picture_) wl_surface_destroy(picture_);
+  if (viewport_) wp_viewport_destroy(viewport_);
+  if (black_) wl_buffer_destroy(black_);
   wl_event_queue_destroy(queue_);
 }
 
@@ -49,15 +62,96 @@ Area WaylandPresenter::drawable() {
 }
 
 void WaylandPresenter::lay_out(const Area& fitted, int width, int height) {
-  if (fitted == fitted_ && width == width_ && height == height_ && surface_scale_ == scale_) {
+  if (fitted == fitted_ && width == drawable_width_ && height == drawable_height_ &&
+      surface_scale_ == scale_) {
     return;
   }
   drop_all();
   scale_ = surface_scale_;
   fitted_ = fitted;
-  width_ = width;
-  height_ = height;
+  drawable_width_ = width;
+  drawable_height_ = height;
   scaler_.resize(fitted.width, fitted.height);
+  nested_ = can_nest(fitted);
+  if (nested_) {
+    placed_ = {0, 0, fitted.width, fitted.height};
+    width_ = fitted.width;
+    height_ = fitted.height;
+  } else {
+    placed_ = fitted;
+    width_ = width;
+    height_ = height;
+  }
+}
+
+// A surface's position and size are in compositor units: the picture has a
+// surface of its own only where its edges fall on whole units, or it would
+// be shown half a pixel off or resampled.
+bool WaylandPresenter::can_nest(const Area& fitted) const {
+  if (!subcompositor_ || !viewporter_ || empty(fitted)) return false;
+  return fitted.x % surface_scale_ == 0 && fitted.y % surface_scale_ == 0 &&
+         fitted.width % surface_scale_ == 0 && fitted.height % surface_scale_ == 0;
+}
+
+// A black buffer a quarter of `width` x `height` each way (rounded up), to
+// be stretched to it: a compositor that scales in fixed point may fall short
+// of the far edges when the stretch is much larger than that. Null when it
+// cannot be made.
+wl_buffer* WaylandPresenter::make_black(int width, int height) {
+  const int black_width = (width + 3) / 4, black_height = (height + 3) / 4;
+  const std::size_t bytes =
+      static_cast<std::size_t>(black_width) * static_cast<std::size_t>(black_height) * 4;
+  if (bytes == 0 || bytes > INT_MAX) return nullptr;
+  const UniqueFd fd(memfd_create("ringsweep-black", MFD_CLOEXEC));
+  if (!fd || ftruncate(fd.get(), static_cast<off_t>(bytes)) != 0) return nullptr;
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (memory == MAP_FAILED) return nullptr;
+  auto* pixels = static_cast<std::uint32_t*>(memory);
+  std::fill(pixels, pixels + bytes / 4, black);
+  munmap(memory, bytes);
+  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd.get(), static_cast<std::int32_t>(bytes));
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, black_width, black_height, black_width * 4,
+                                                WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);
+  return buffer;
+}
+
+// The window's surface and the picture's for the layout's first page, to
+// go on view with it in the window's next commit.
+bool WaylandPresenter::arrange() {
+  const bool versioned = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 3;
+  if (!nested_) {
+    if (!picture_) return true;
+    // Back to whole buffers: the picture's surface empty, nothing stretched.
+    wl_surface_attach(picture_, nullptr, 0, 0);
+    wl_surface_commit(picture_);
+    wp_viewport_set_destination(viewport_, -1, -1);
+    return true;
+  }
+  if (!picture_) {
+    picture_ = wl_compositor_create_surface(compositor_);
+    // The pointer and its cursor stay the window's surface's.
+    wl_region* nowhere = wl_compositor_create_region(compositor_);
+    wl_surface_set_input_region(picture_, nowhere);
+    wl_region_destroy(nowhere);
+    // Synchronised (as a subsurface starts): its commits show with the window's.
+    subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, picture_, surface_);
+    viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
+  }
+  wl_subsurface_set_position(subsurface_, fitted_.x / scale_, fitted_.y / scale_);
+  wp_viewport_set_destination(viewport_, drawable_width_ / scale_, drawable_height_ / scale_);
+  if (versioned) {
+    wl_surface_set_buffer_scale(surface_, 1);
+    wl_surface_set_buffer_scale(picture_, scale_);
+  }
+  // Like the pages' buffers at a new layout, the black of the one before
+  // goes now: the compositor shows what it took from it until this commit.
+  if (black_) wl_buffer_destroy(black_);
+  black_ = make_black(drawable_width_, drawable_height_);
+  if (!black_) return false;
+  wl_surface_attach(surface_, black_, 0, 0);
+  wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  return true;
 }
 
 WaylandPresenter::Buffer::~Buffer() {
@@ -109,11 +203,11 @@ WaylandPresenter::Buffer* WaylandPresenter::new_buffer() {
 // Black only around the picture, which is drawn whole after it: above and
 // below it, then left and right.
 void WaylandPresenter::draw_bars(Buffer& buffer) {
-  const Area bars[] = {
-      {0, 0, width_, fitted_.y},
-      {0, fitted_.y + fitted_.height, width_, height_ - fitted_.y - fitted_.height},
-      {0, fitted_.y, fitted_.x, fitted_.height},
-      {fitted_.x + fitted_.width, fitted_.y, width_ - fitted_.x - fitted_.width, fitted_.height}};
+  const Area& at = placed_;
+  const Area bars[] = {{0, 0, width_, at.y},
+                       {0, at.y + at.height, width_, height_ - at.y - at.height},
+                       {0, at.y, at.x, at.height},
+                       {at.x + at.width, at.y, width_ - at.x - at.width, at.height}};
   for (const Area& bar : bars) {
     for (int y = bar.y; y < bar.y + bar.height && bar.width > 0; ++y) {
       std::uint32_t* row = buffer.pixels + static_cast<std::ptrdiff_t>(y) * width_ + bar.x;
@@ -143,15 +237,15 @@ bool WaylandPresenter::take_releases(int timeout_ms) {
 }
 
 // The part of the buffer that changed, in the units the surface's version takes.
-void WaylandPresenter::damage(const Area& area) {
-  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4) {
-    wl_surface_damage_buffer(surface_, area.x, area.y, area.width, area.height);
+void WaylandPresenter::damage(wl_surface* surface, const Area& area) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >= 4) {
+    wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
     return;
   }
   const int left = area.x / scale_, top = area.y / scale_;
   const int right = (area.x + area.width + scale_ - 1) / scale_;
   const int bottom = (area.y + area.height + scale_ - 1) / scale_;
-  wl_surface_damage(surface_, left, top, right - left, bottom - top);
+  wl_surface_damage(surface, left, top, right - left, bottom - top);
 }
 
 bool WaylandPresenter::present(const Page& page, PageKey) {
@@ -187,8 +281,8 @@ bool WaylandPresenter::present(const Page& page, PageKey) {
   Area damaged{0, 0, width_, height_};
   if (!whole_) {
     damaged = scaler_.changed_area(choice_.page_of(*on_view), page);
-    damaged.x += fitted_.x;
-    damaged.y += fitted_.y;
+    damaged.x += placed_.x;
+    damaged.y += placed_.y;
   }
   Buffer* buffer = choice->fresh ? new_buffer() : buffers_[choice->buffer].get();
   if (!buffer) return false;
@@ -203,18 +297,22 @@ bool WaylandPresenter::present(const Page& page, PageKey) {
   for (const Area& area : redrawn) {
     if (empty(area)) continue;
     std::uint32_t* corner = buffer->pixels +
-                            static_cast<std::ptrdiff_t>(fitted_.y + area.y) * width_ + fitted_.x +
+                            static_cast<std::ptrdiff_t>(placed_.y + area.y) * width_ + placed_.x +
                             area.x;
     scaler_.scale_area(page, area, corner, width_);
   }
   choice_.attached(choice->buffer, page);
+  if (whole_ && !arrange()) return false;
   whole_ = false;
-  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 3) {
-    wl_surface_set_buffer_scale(surface_, scale_);
+  wl_surface* target = nested_ ? picture_ : surface_;
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target)) >= 3) {
+    wl_surface_set_buffer_scale(target, scale_);
   }
-  wl_surface_attach(surface_, buffer->buffer, 0, 0);
-  if (!empty(damaged)) damage(damaged);
-  wl_surface_commit(surface_);
+  wl_surface_attach(target, buffer->buffer, 0, 0);
+  if (!empty(damaged)) damage(target, damaged);
+  wl_surface_commit(target);
+  // The picture's commit waits for the window's.
+  if (nested_) wl_surface_commit(surface_);
   wl_display_flush(display_);
   return !connection_lost();
 }

@@ -10,23 +10,36 @@
 #include "services/platform/wayland/wayland_buffer_choice.h"
 
 struct wl_buffer;
+struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
 struct wl_shm;
+struct wl_subcompositor;
+struct wl_subsurface;
 struct wl_surface;
+struct wp_viewport;
+struct wp_viewporter;
 
 namespace ringsweep {
 
-// Pages as shared-memory buffers of the window's Wayland surface, each the
-// whole drawable with the picture in its place. There are as few buffers as
-// the compositor makes necessary (WaylandBufferChoice): a page is drawn into
-// one the compositor has released, only where it differs from what that
-// buffer holds, and the compositor is told only what differs from the page
-// on view. The window tells the presenter its size and the buffer scale its
-// outputs call for.
+// Pages as shared-memory buffers of the window's Wayland surface. Where the
+// compositor can stretch a buffer (a viewporter) and put a surface on
+// another (a subcompositor), the window's surface is a small black buffer
+// stretched to the window's size, and the pages go to a surface over it,
+// each buffer the picture alone; elsewhere, and for a layout whose picture
+// is not at whole compositor units, each buffer is the whole drawable with
+// the picture in its place. The picture's surface is in step with the
+// window's: both change in the window's commit, so a new layout shows at
+// once in full. There are as few buffers as the compositor makes necessary
+// (WaylandBufferChoice): a page is drawn into one the compositor has
+// released, only where it differs from what that buffer holds, and the
+// compositor is told only what differs from the page on view. The window
+// tells the presenter its size and the buffer scale its outputs call for.
 class WaylandPresenter final : public WindowPresenter {
  public:
-  WaylandPresenter(wl_display* display, wl_surface* surface, wl_shm* shm);
+  // `subcompositor` and `viewporter` may be null: no surface for the picture.
+  WaylandPresenter(wl_display* display, wl_surface* surface, wl_shm* shm, wl_compositor* compositor,
+                   wl_subcompositor* subcompositor, wp_viewporter* viewporter);
   ~WaylandPresenter() override;
 
   // The surface is `width` x `height` in the compositor's units, drawn at
@@ -64,21 +77,36 @@ class WaylandPresenter final : public WindowPresenter {
 
   Buffer* new_buffer();
   void draw_bars(Buffer& buffer);
+  bool can_nest(const Area& fitted) const;
+  wl_buffer* make_black(int width, int height);
+  bool arrange();
   bool take_releases(int timeout_ms);
   bool wait_for_release();
-  void damage(const Area& area);
+  void damage(wl_surface* surface, const Area& area);
   void drop_all();
   static void released(void* data, wl_buffer* buffer);
 
   wl_display* display_;
   wl_surface* surface_;
   wl_shm* shm_;
+  wl_compositor* compositor_;
+  wl_subcompositor* subcompositor_;
+  wp_viewporter* viewporter_;
+  // The picture's surface over the window's, and the window's stretch, made
+  // for the first layout that uses them.
+  wl_surface* picture_ = nullptr;
+  wl_subsurface* subsurface_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  wl_buffer* black_ = nullptr;  // the window's, stretched to it
+  bool nested_ = false;         // the layout's pages go to the picture's surface
   // The buffers' events, taken before each page whatever else is pending.
   wl_event_queue* queue_;
   int surface_width_ = 0, surface_height_ = 0, surface_scale_ = 1;  // as the window said
   PictureScaler scaler_;
   WaylandBufferChoice choice_{scaler_};
-  Area fitted_{0, 0, 0, 0};
+  Area fitted_{0, 0, 0, 0};  // in the drawable
+  int drawable_width_ = 0, drawable_height_ = 0;
+  Area placed_{0, 0, 0, 0};                 // the picture in the buffers
   int width_ = 0, height_ = 0, scale_ = 1;  // of the buffers
   std::vector<std::unique_ptr<Buffer>> buffers_;
   std::chrono::milliseconds refresh_{17};

@@ -61,7 +61,9 @@ void WaylandPlatform::open_display() {
   }
   frame_->take_configure();
   globals_->outputs.take_scale_change();
-  auto presenter = std::make_unique<WaylandPresenter>(display_, surface_, globals_->shm);
+  auto presenter =
+      std::make_unique<WaylandPresenter>(display_, surface_, globals_->shm, globals_->compositor,
+                                         globals_->subcompositor, globals_->viewporter);
   presenter_ = presenter.get();
   presenter_->resize(frame_->width(), frame_->height(), outputs.scale());
   seat_->set_scale(outputs.scale());
