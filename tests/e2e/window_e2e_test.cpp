@@ -883,6 +883,30 @@ TEST_F(OnSway, AScaleChangeRedrawsThePictureAtTheNewBufferScale) {
   expect_exit_zero(3s);
 }
 
+// At scale 2 a picture whose bars are an odd number of pixels wide cannot
+// be a surface of its own (its place is in whole units), one with even bars
+// can: each layout, and the change from one to the other, shows it exactly.
+TEST_F(OnSway, AtScale2APictureOnOrBetweenWholeUnitsIsShownExactly) {
+  start();
+  expect_the_replay_of_the_computed_pages();
+  sway().server().run("swaymsg output HEADLESS-1 mode 2240x1680 scale 2 >/dev/null");
+  for (const auto& [width, odd] : {std::pair{700, true}, {699, false}, {700, true}}) {
+    ASSERT_EQ(fit_picture(width * 2, 800).x % 2 == 1, odd) << width;
+    Screenshot shot;
+    EXPECT_TRUE(wait_until_true(
+        [&, width = width] {
+          if (desktop_->window_size() != std::pair{width, 400}) desktop_->resize(width, 400);
+          shot = desktop_->grab();
+          return shot.width == width * 2 && shot.height == 800 && shows_a_page_exactly(shot);
+        },
+        5s))
+        << "at " << width << " x 400 the screenshot is " << shot.width << "x" << shot.height
+        << " and shows no page as the program scales it";
+  }
+  press_until_the_end("Escape");
+  expect_exit_zero(3s);
+}
+
 TEST_F(OnSway, WithAnX11DisplayAsWellTheWindowIsNativeWayland) {
   XvfbServer x11;
   start(false, {{"DISPLAY", x11.display_name()}});
