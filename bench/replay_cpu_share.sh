@@ -4,9 +4,10 @@
 # own (an Xvfb, or a headless sway at SCALE), Enter to skip to the replay,
 # then 5 s of its CPU time.
 # Usage: replay_cpu_share.sh [BINARY [xvfb | sway SCALE]]
-# With SCREEN=WIDTHxHEIGHT (Xvfb only) the screen has that size, the window
-# is made to cover all of it, as a fullscreen window would be, and the
-# drawing runs to its end, so that the replay shows six different pages.
+# With SCREEN=WIDTHxHEIGHT the screen has that size and the window covers all
+# of it (on the Xvfb moved and sized to it, as a fullscreen window would be;
+# on sway the output is given that mode and the window made fullscreen), and
+# the drawing runs to its end, so that the replay shows six different pages.
 set -euo pipefail
 binary=$(realpath "${1:-build/ringsweep}")
 here=$(dirname "$0")
@@ -25,6 +26,9 @@ finish() {
 trap finish EXIT
 
 start_desktop "${2:-xvfb}" "${3:-1}"
+if [ -n "${SCREEN:-}" ] && [ "${2:-xvfb}" = sway ]; then
+  swaymsg output HEADLESS-1 mode "$SCREEN" >/dev/null
+fi
 # script gives the program a terminal of its own, so the window's keys count.
 script -qfc "echo \$\$ > '$folder/pid'; exec '$binary'" /dev/null >/dev/null 2>&1 &
 # The program is there once its shell has written the pid and made way for
@@ -38,13 +42,22 @@ is_program "$pid" || { echo "the program did not start within 30 s" >&2; exit 1;
 size="960x720"
 if [ -n "${SCREEN:-}" ]; then
   size=$SCREEN
-  window=
-  for _ in $(seq 600); do
-    window=$(xdotool search --name '^ringsweep$' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.05
-  done
-  xdotool windowmove "$window" 0 0 windowsize "$window" "${SCREEN%x*}" "${SCREEN#*x}"
+  if [ "${2:-xvfb}" = sway ]; then
+    # The window is there once sway has it in its tree.
+    for _ in $(seq 600); do
+      swaymsg -t get_tree 2>/dev/null | grep -q '"name": "ringsweep' && break
+      sleep 0.05
+    done
+    swaymsg '[title="^ringsweep"] fullscreen enable' >/dev/null
+  else
+    window=
+    for _ in $(seq 600); do
+      window=$(xdotool search --name '^ringsweep$' 2>/dev/null | head -1 || true)
+      [ -n "$window" ] && break
+      sleep 0.05
+    done
+    xdotool windowmove "$window" 0 0 windowsize "$window" "${SCREEN%x*}" "${SCREEN#*x}"
+  fi
   sleep 20
 else
   press Return

@@ -1,13 +1,15 @@
 #include "services/platform/wayland/wayland_presenter.h"
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 
 #include "services/platform/posix/unique_fd.h"
 
@@ -15,18 +17,21 @@ namespace ringsweep {
 
 namespace {
 
-// The replay's six pages, and a few more for while the compositor still
-// holds the ones last shown.
-constexpr std::size_t kept_pages = 6, most_buffers = 12;
-static_assert(most_buffers <= PageBook::remembered);
+using Clock = std::chrono::steady_clock;
+constexpr std::uint32_t black = 0xff000000u;
+
+bool empty(const Area& area) {
+  return area.width <= 0 || area.height <= 0;
+}
 
 }  // namespace
 
 WaylandPresenter::WaylandPresenter(wl_display* display, wl_surface* surface, wl_shm* shm)
-    : display_(display), surface_(surface), shm_(shm) {}
+    : display_(display), surface_(surface), shm_(shm), queue_(wl_display_create_queue(display)) {}
 
 WaylandPresenter::~WaylandPresenter() {
   drop_all();
+  wl_event_queue_destroy(queue_);
 }
 
 bool WaylandPresenter::connection_lost() const {
@@ -61,11 +66,14 @@ WaylandPresenter::Buffer::~Buffer() {
 }
 
 void WaylandPresenter::drop_all() {
+  choice_.drop_all();
   buffers_.clear();
+  whole_ = true;
 }
 
 void WaylandPresenter::released(void* data, wl_buffer*) {
-  static_cast<Buffer*>(data)->busy = false;
+  const auto* buffer = static_cast<Buffer*>(data);
+  buffer->owner->choice_.released(buffer->number);
 }
 
 WaylandPresenter::Buffer* WaylandPresenter::new_buffer() {
@@ -83,61 +91,139 @@ WaylandPresenter::Buffer* WaylandPresenter::new_buffer() {
   }
   if (memory == MAP_FAILED) return nullptr;
   auto buffer = std::make_unique<Buffer>();
+  buffer->owner = this;
+  buffer->number = buffers_.size();
   buffer->pixels = static_cast<std::uint32_t*>(memory);
   buffer->bytes = bytes;
   wl_shm_pool* pool = wl_shm_create_pool(shm_, fd.get(), static_cast<std::int32_t>(bytes));
   buffer->buffer =
       wl_shm_pool_create_buffer(pool, 0, width_, height_, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
+  // Its releases come on the presenter's queue; none can come before the
+  // request that makes it has gone out.
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(buffer->buffer), queue_);
   wl_buffer_add_listener(buffer->buffer, &listener, buffer.get());
   return buffers_.emplace_back(std::move(buffer)).get();
 }
 
-bool WaylandPresenter::present(const Page& page, PageKey key) {
-  // A surface too thin for any of the picture gets black buffers.
-  if (width_ <= 0 || height_ <= 0) return true;
-  ++uses_;
-  Buffer* shown = nullptr;
-  for (const std::unique_ptr<Buffer>& b : buffers_) {
-    if (b->key == key) shown = b.get();
+// Black only around the picture, which is drawn whole after it: above and
+// below it, then left and right.
+void WaylandPresenter::draw_bars(Buffer& buffer) {
+  const Area bars[] = {
+      {0, 0, width_, fitted_.y},
+      {0, fitted_.y + fitted_.height, width_, height_ - fitted_.y - fitted_.height},
+      {0, fitted_.y, fitted_.x, fitted_.height},
+      {fitted_.x + fitted_.width, fitted_.y, width_ - fitted_.x - fitted_.width, fitted_.height}};
+  for (const Area& bar : bars) {
+    for (int y = bar.y; y < bar.y + bar.height && bar.width > 0; ++y) {
+      std::uint32_t* row = buffer.pixels + static_cast<std::ptrdiff_t>(y) * width_ + bar.x;
+      std::fill(row, row + bar.width, black);
+    }
   }
-  if (!shown) {
-    // The free buffer least recently on view: in the drawing, the same page
-    // as it stood six frames ago, a few points short of this one.
-    Buffer* oldest = nullptr;
-    for (const std::unique_ptr<Buffer>& b : buffers_) {
-      if (!b->busy && (!oldest || b->last_used < oldest->last_used)) oldest = b.get();
-    }
-    Area area{0, 0, fitted_.width, fitted_.height};
-    const bool room = buffers_.size() < (oldest ? kept_pages : most_buffers);
-    if (room) {
-      shown = new_buffer();
-      if (!shown) return false;
-      std::fill(shown->pixels, shown->pixels + shown->bytes / 4, 0xff000000u);
-    } else {
-      shown = oldest ? oldest
-                     : std::min_element(buffers_.begin(), buffers_.end(), [](auto& a, auto& b) {
-                         return a->last_used < b->last_used;
-                       })->get();
-      area = scaler_.changed_area(shown->page, page);
-    }
-    shown->key = key;
-    shown->page = page;
-    std::uint32_t* corner = shown->pixels +
+}
+
+// Handles the releases the compositor has sent, waiting up to `timeout_ms`
+// on the connection for more; false when the connection failed. Other
+// events read on the way wait on their own queue for the window.
+bool WaylandPresenter::take_releases(int timeout_ms) {
+  while (wl_display_prepare_read_queue(display_, queue_) != 0) {
+    if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
+  }
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+    wl_display_cancel_read(display_);
+    return false;
+  }
+  pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
+  if (poll(&connection, 1, timeout_ms) > 0) {
+    if (wl_display_read_events(display_) < 0) return false;
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  return wl_display_dispatch_queue_pending(display_, queue_) >= 0;
+}
+
+// The part of the buffer that changed, in the units the surface's version takes.
+void WaylandPresenter::damage(const Area& area) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4) {
+    wl_surface_damage_buffer(surface_, area.x, area.y, area.width, area.height);
+    return;
+  }
+  const int left = area.x / scale_, top = area.y / scale_;
+  const int right = (area.x + area.width + scale_ - 1) / scale_;
+  const int bottom = (area.y + area.height + scale_ - 1) / scale_;
+  wl_surface_damage(surface_, left, top, right - left, bottom - top);
+}
+
+bool WaylandPresenter::present(const Page& page, PageKey) {
+  // A surface too thin for any of the picture gets black buffers.
+  if (width_ <= 0 || height_ <= 0) {
+    behind_ = false;
+    return true;
+  }
+  if (!take_releases(0)) return false;
+  std::optional<WaylandBufferChoice::Choice> choice = choice_.choose(page);
+  // Every buffer busy: a refresh at most for the compositor to release one,
+  // sleeping on the connection. The page goes on view later otherwise.
+  const Clock::time_point deadline = Clock::now() + refresh_;
+  while (!choice) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    if (!take_releases(static_cast<int>(left.count()))) return false;
+    choice = choice_.choose(page);
+  }
+  if (!choice) {
+    waiting_ = page;
+    behind_ = true;
+    return !connection_lost();
+  }
+  behind_ = false;
+  const std::optional<std::size_t> on_view = choice_.on_view();
+  if (on_view == choice->buffer && empty(choice->redraw)) {
+    // The page on view already: only what the surface was told since.
+    wl_surface_commit(surface_);
+    wl_display_flush(display_);
+    return !connection_lost();
+  }
+  Area damaged{0, 0, width_, height_};
+  if (!whole_) {
+    damaged = scaler_.changed_area(choice_.page_of(*on_view), page);
+    damaged.x += fitted_.x;
+    damaged.y += fitted_.y;
+  }
+  Buffer* buffer = choice->fresh ? new_buffer() : buffers_[choice->buffer].get();
+  if (!buffer) return false;
+  // A fresh buffer is drawn whole; one that held a page, only in the few
+  // small parts where that page and this one differ.
+  std::vector<Area> redrawn{choice->redraw};
+  if (choice->fresh) {
+    draw_bars(*buffer);
+  } else if (!empty(choice->redraw)) {
+    redrawn = scaler_.changed_areas(choice_.page_of(choice->buffer), page);
+  }
+  for (const Area& area : redrawn) {
+    if (empty(area)) continue;
+    std::uint32_t* corner = buffer->pixels +
                             static_cast<std::ptrdiff_t>(fitted_.y + area.y) * width_ + fitted_.x +
                             area.x;
     scaler_.scale_area(page, area, corner, width_);
   }
-  shown->last_used = uses_;
-  shown->busy = true;
+  choice_.attached(choice->buffer, page);
+  whole_ = false;
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 3) {
     wl_surface_set_buffer_scale(surface_, scale_);
   }
-  wl_surface_attach(surface_, shown->buffer, 0, 0);
-  wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_attach(surface_, buffer->buffer, 0, 0);
+  if (!empty(damaged)) damage(damaged);
   wl_surface_commit(surface_);
   wl_display_flush(display_);
   return !connection_lost();
+}
+
+bool WaylandPresenter::catch_up() {
+  if (!behind_) return true;
+  if (!take_releases(0)) return false;
+  if (!choice_.choose(waiting_)) return true;
+  return present(waiting_, 0);
 }
 
 }  // namespace ringsweep

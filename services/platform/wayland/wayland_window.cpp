@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <string>
 
 #include "services/platform/common/picture_fit.h"
@@ -65,7 +66,11 @@ void WaylandPlatform::open_display() {
   presenter_->resize(frame_->width(), frame_->height(), outputs.scale());
   seat_->set_scale(outputs.scale());
   picture_.emplace(std::move(presenter));
-  if (outputs.refresh_rate() > 0) pacer_ = FramePacer(outputs.refresh_rate());
+  if (outputs.refresh_rate() > 0) {
+    pacer_ = FramePacer(outputs.refresh_rate());
+    presenter_->set_refresh(
+        std::chrono::milliseconds(static_cast<int>(std::ceil(1000 / outputs.refresh_rate()))));
+  }
   show(Page{});
 }
 
@@ -137,6 +142,8 @@ void WaylandPlatform::take_events() {
   if (frame_->closed()) end_process(0, {});
   if (seat_->take_fullscreen_toggle()) frame_->toggle_fullscreen();
   keyboard_.repeat_until(Clock::now());
+  // A page that found every buffer busy goes on view once one is released.
+  if (presenter_ && !presenter_->catch_up()) lost_the_display();
   // Beside a redirected input the window's keys count for nothing.
   if (standard_input_.is_redirected()) window_keys_.take_all();
   const bool configured = frame_->take_configure();
