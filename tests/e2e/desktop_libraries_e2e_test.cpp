@@ -117,22 +117,33 @@ struct MissingCase {
   const char* said;  // what the message names
 };
 
+// A whole run of `program` on 767 redirected keys, given the environment
+// `changes`: how it ended, and its two outputs.
+struct RedirectedRun {
+  std::optional<int> status;
+  std::string output, errors;
+};
+
+RedirectedRun run_redirected(const std::string& program, EnvironmentChanges changes) {
+  const int input = file_holding(std::string(767, 'x'));
+  Child child = spawn_program(program.c_str(), Launch{input, piped, piped, std::move(changes)});
+  close(input);
+  RedirectedRun run;
+  std::thread out_reader([&] { run.output = read_all(child.output); });
+  std::thread err_reader([&] { run.errors = read_all(child.errors); });
+  run.status = wait_for_exit(child.process, 20s);
+  out_reader.join();
+  err_reader.join();
+  return run;
+}
+
 class MissingWindowLibraries : public ::testing::TestWithParam<MissingCase> {};
 
 TEST_P(MissingWindowLibraries, ARedirectedRunGoesOnHeadlessAndSaysWhy) {
   ProgramCopy copy;
   if (GetParam().module_there) copy.add_module_needing_a_missing_library();
-  const int input = file_holding(std::string(767, 'x'));
   // No server is needed: the libraries are looked for before any is reached.
-  Child child =
-      spawn_program(copy.program().c_str(), Launch{input, piped, piped, {{"DISPLAY", ":97"}}});
-  close(input);
-  std::string output, errors;
-  std::thread out_reader([&] { output = read_all(child.output); });
-  std::thread err_reader([&] { errors = read_all(child.errors); });
-  const std::optional<int> status = wait_for_exit(child.process, 20s);
-  out_reader.join();
-  err_reader.join();
+  const auto [status, output, errors] = run_redirected(copy.program(), {{"DISPLAY", ":97"}});
   ASSERT_TRUE(status && WIFEXITED(*status)) << "crashed or hung";
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(output, "1\r\n");
@@ -176,18 +187,9 @@ TEST(MissingWaylandLibraries, ARedirectedRunSaysWhyAndGoesOnWithoutAWaylandWindo
   ProgramCopy copy;
   copy.add_module_needing(RINGSWEEP_WAYLAND_MODULE_FILE, "ringsweep-wayland.so", "libdecor-0.so.0",
                           "libdecor-9.so.0");
-  const int input = file_holding(std::string(767, 'x'));
   // No compositor is needed: the libraries are looked for before any is reached.
-  Child child = spawn_program(
-      copy.program().c_str(),
-      Launch{input, piped, piped, {{"WAYLAND_DISPLAY", "wayland-97"}, {"DISPLAY", std::nullopt}}});
-  close(input);
-  std::string output, errors;
-  std::thread out_reader([&] { output = read_all(child.output); });
-  std::thread err_reader([&] { errors = read_all(child.errors); });
-  const std::optional<int> status = wait_for_exit(child.process, 20s);
-  out_reader.join();
-  err_reader.join();
+  const auto [status, output, errors] = run_redirected(
+      copy.program(), {{"WAYLAND_DISPLAY", "wayland-97"}, {"DISPLAY", std::nullopt}});
   ASSERT_TRUE(status && WIFEXITED(*status)) << "crashed or hung";
   EXPECT_EQ(WEXITSTATUS(*status), 0);
   EXPECT_EQ(output, "1\r\n");

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -987,6 +988,25 @@ std::optional<Area> page_inside(const Screenshot& shot, int width, int height) {
 // Where the compositor draws no decorations (weston here), libdecor draws
 // them: the window shows the computed pages exactly below its title bar, and
 // takes its keys from weston's seat, the X server's keyboard.
+// A cursor theme of the test's own under `folder`, whose arrow is 24 x 24
+// transparent pixels: weston draws the window's cursor wherever its pointer
+// is, which can be over the picture, and this one leaves every pixel of the
+// picture as the window drew it. The file is in the Xcursor format: a
+// header, a table of one image, the image.
+void write_invisible_cursor_theme(const std::string& folder) {
+  const std::string cursors = folder + "/default/cursors";
+  std::filesystem::create_directories(cursors);
+  constexpr std::uint32_t image_type = 0xfffd0002, size = 24, table_end = 16 + 12;
+  std::vector<std::uint32_t> words = {0x72756358, 16,         0x10000,   1,  // header
+                                      image_type, size,       table_end,     // its table
+                                      36,         image_type, size,      1, size,
+                                      size,       0,          0,         0};  // image
+  words.resize(words.size() + size * size, 0);  // its pixels, all transparent
+  std::ofstream(cursors + "/left_ptr", std::ios::binary)
+      .write(reinterpret_cast<const char*>(words.data()),
+             static_cast<std::streamsize>(words.size() * sizeof words[0]));
+}
+
 TEST(OnWeston, LibdecorFramesTheWindowThatShowsThePagesAndTakesTheKeys) {
   XvfbServer x11;
   WestonServer weston(x11.display_name(), 1200, 1000);
@@ -996,6 +1016,8 @@ TEST(OnWeston, LibdecorFramesTheWindowThatShowsThePagesAndTakesTheKeys) {
   EnvironmentChanges environment = without_desktop;
   environment.push_back({"XDG_RUNTIME_DIR", weston.runtime_dir()});
   environment.push_back({"WAYLAND_DISPLAY", weston.wayland_display()});
+  write_invisible_cursor_theme(weston.runtime_dir() + "/icons");
+  environment.push_back({"XCURSOR_PATH", weston.runtime_dir() + "/icons"});
   if (!program_sanitizer_options.empty()) {
     environment.push_back({"ASAN_OPTIONS", program_sanitizer_options});
   }
