@@ -74,6 +74,12 @@ TEST(DesktopLibraries, ARunWithoutADesktopMapsNoneOfThem) {
   for (const char* images : {"libpng", "libz."}) {
     EXPECT_EQ(libraries.find(images), std::string::npos) << images << " in:\n" << libraries;
   }
+#ifdef RINGSWEEP_PROGRAM_HAS_OWN_RUNTIME
+  // Nor the shared C++ runtime, whose parts the program carries.
+  for (const char* runtime : {"libstdc++", "libgcc_s"}) {
+    EXPECT_EQ(libraries.find(runtime), std::string::npos) << runtime << " in:\n" << libraries;
+  }
+#endif
 }
 
 // A copy of the program in a folder of its own, with or without a window
