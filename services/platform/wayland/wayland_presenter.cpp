@@ -1,18 +1,15 @@
 #include "services/platform/wayland/wayland_presenter.h"
 
-#include <poll.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <viewporter-client-protocol.h>
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <optional>
 
-#include "services/platform/posix/unique_fd.h"
+#include "services/platform/wayland/shared_pixels.h"
+#include "services/platform/wayland/wayland_connection.h"
 
 namespace ringsweep {
 
@@ -98,22 +95,12 @@ bool WaylandPresenter::can_nest(const Area& fitted) const {
 // of the far edges when the stretch is much larger than that. Null when it
 // cannot be made.
 wl_buffer* WaylandPresenter::make_black(int width, int height) {
-  const int black_width = (width + 3) / 4, black_height = (height + 3) / 4;
-  const std::size_t bytes =
-      static_cast<std::size_t>(black_width) * static_cast<std::size_t>(black_height) * 4;
-  if (bytes == 0 || bytes > INT_MAX) return nullptr;
-  const UniqueFd fd(memfd_create("ringsweep-black", MFD_CLOEXEC));
-  if (!fd || ftruncate(fd.get(), static_cast<off_t>(bytes)) != 0) return nullptr;
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-  if (memory == MAP_FAILED) return nullptr;
-  auto* pixels = static_cast<std::uint32_t*>(memory);
-  std::fill(pixels, pixels + bytes / 4, black);
-  munmap(memory, bytes);
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd.get(), static_cast<std::int32_t>(bytes));
-  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, black_width, black_height, black_width * 4,
-                                                WL_SHM_FORMAT_XRGB8888);
-  wl_shm_pool_destroy(pool);
-  return buffer;
+  const std::optional<SharedPixels> black_pixels =
+      shared_pixels(shm_, (width + 3) / 4, (height + 3) / 4, "ringsweep-black");
+  if (!black_pixels) return nullptr;
+  std::fill(black_pixels->pixels, black_pixels->pixels + black_pixels->bytes / 4, black);
+  munmap(black_pixels->pixels, black_pixels->bytes);
+  return black_pixels->buffer;
 }
 
 // The window's surface and the picture's for the layout's first page, to
@@ -172,27 +159,15 @@ void WaylandPresenter::released(void* data, wl_buffer*) {
 
 WaylandPresenter::Buffer* WaylandPresenter::new_buffer() {
   static const wl_buffer_listener listener = {&WaylandPresenter::released};
-  const int stride = width_ * 4;
-  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height_);
-  if (bytes == 0 || bytes > INT_MAX) return nullptr;
-  // The compositor maps the memory through its own descriptor from the pool;
-  // this one is needed no longer than the pool is made.
-  const UniqueFd fd(memfd_create("ringsweep-page", MFD_CLOEXEC));
-  if (!fd) return nullptr;
-  void* memory = MAP_FAILED;
-  if (ftruncate(fd.get(), static_cast<off_t>(bytes)) == 0) {
-    memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-  }
-  if (memory == MAP_FAILED) return nullptr;
+  const std::optional<SharedPixels> page_pixels =
+      shared_pixels(shm_, width_, height_, "ringsweep-page");
+  if (!page_pixels) return nullptr;
   auto buffer = std::make_unique<Buffer>();
   buffer->owner = this;
   buffer->number = buffers_.size();
-  buffer->pixels = static_cast<std::uint32_t*>(memory);
-  buffer->bytes = bytes;
-  wl_shm_pool* pool = wl_shm_create_pool(shm_, fd.get(), static_cast<std::int32_t>(bytes));
-  buffer->buffer =
-      wl_shm_pool_create_buffer(pool, 0, width_, height_, stride, WL_SHM_FORMAT_XRGB8888);
-  wl_shm_pool_destroy(pool);
+  buffer->buffer = page_pixels->buffer;
+  buffer->pixels = page_pixels->pixels;
+  buffer->bytes = page_pixels->bytes;
   // Its releases come on the presenter's queue; none can come before the
   // request that makes it has gone out.
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(buffer->buffer), queue_);
@@ -220,20 +195,7 @@ void WaylandPresenter::draw_bars(Buffer& buffer) {
 // on the connection for more; false when the connection failed. Other
 // events read on the way wait on their own queue for the window.
 bool WaylandPresenter::take_releases(int timeout_ms) {
-  while (wl_display_prepare_read_queue(display_, queue_) != 0) {
-    if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
-  }
-  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-    wl_display_cancel_read(display_);
-    return false;
-  }
-  pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
-  if (poll(&connection, 1, timeout_ms) > 0) {
-    if (wl_display_read_events(display_) < 0) return false;
-  } else {
-    wl_display_cancel_read(display_);
-  }
-  return wl_display_dispatch_queue_pending(display_, queue_) >= 0;
+  return exchange_events(display_, queue_, timeout_ms);
 }
 
 // The part of the buffer that changed, in the units the surface's version takes.

@@ -81,7 +81,6 @@ class WaylandPresenter final : public WindowPresenter {
   wl_buffer* make_black(int width, int height);
   bool arrange();
   bool take_releases(int timeout_ms);
-  bool wait_for_release();
   void damage(wl_surface* surface, const Area& area);
   void drop_all();
   static void released(void* data, wl_buffer* buffer);

@@ -1,15 +1,14 @@
 #include "services/platform/wayland/wayland_window.h"
 
-#include <poll.h>
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <string>
 
 #include "services/platform/common/picture_fit.h"
 #include "services/platform/posix/process_exit.h"
+#include "services/platform/wayland/wayland_connection.h"
 #include "services/platform/wayland/wayland_frame.h"
 #include "services/platform/wayland/wayland_presenter.h"
 #include "services/platform/wayland/wayland_seat.h"
@@ -120,21 +119,7 @@ void WaylandPlatform::wait_until(Clock::time_point deadline, WaitEnds ends) {
 // Reads and handles what the compositor sent, waiting up to `timeout_ms`
 // for it; then acts on what the events asked for.
 void WaylandPlatform::dispatch(int timeout_ms) {
-  while (wl_display_prepare_read(display_) != 0) {
-    if (wl_display_dispatch_pending(display_) < 0) lost_the_display();
-  }
-  // What the window asked for goes out before it sleeps on the answer.
-  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-    wl_display_cancel_read(display_);
-    lost_the_display();
-  }
-  pollfd connection{wl_display_get_fd(display_), POLLIN, 0};
-  if (poll(&connection, 1, timeout_ms) > 0) {
-    if (wl_display_read_events(display_) < 0) lost_the_display();
-  } else {
-    wl_display_cancel_read(display_);
-  }
-  if (wl_display_dispatch_pending(display_) < 0) lost_the_display();
+  if (!exchange_events(display_, nullptr, timeout_ms)) lost_the_display();
   take_events();
 }
 
