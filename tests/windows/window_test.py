@@ -145,14 +145,22 @@ def main(wine, program, drawn_pages):
     if "WINEPREFIX" not in environment:
         raise Failure("WINEPREFIX names no prefix of the build's own")
     environment["WINEPREFIX"] += "-window"
-    lines = subprocess.run([wine, drawn_pages], env=environment, capture_output=True,
-                           check=True, timeout=120).stdout.decode().split()
-    pages = [scaled_page(line) for line in lines]
-    if len(pages) != 6:
-        raise Failure(f"the drawing gave {len(pages)} pages")
-
+    # Everything in the prefix runs on the X server from the start: a wine
+    # server started without it (and still there for a few seconds after its
+    # last program) would give the first window a desktop of no display's.
     server = XServer()
     environment["DISPLAY"] = server.display
+    try:
+        lines = subprocess.run([wine, drawn_pages], env=environment, capture_output=True,
+                               check=True, timeout=120).stdout.decode().split()
+    except BaseException:
+        server.stop()
+        raise
+    pages = [scaled_page(line) for line in lines]
+    if len(pages) != 6:
+        server.stop()
+        raise Failure(f"the drawing gave {len(pages)} pages")
+
     failures = 0
     cases = [
         ("the replay, then Escape", lambda run: (replay_shows_the_pages(run, pages),
